@@ -1,0 +1,61 @@
+// A component's configuration: bound variables, their active texts and the
+// changes waiting to be applied on the execution-context thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "coil/Properties.h"
+#include "coil/stringutil.h"
+
+namespace RTC
+{
+class ConfigAdmin
+{
+public:
+  // Binds var to key and gives it the value of the default text at once. A
+  // text that conversion rejects gives var the value of the default text.
+  template <class VarType>
+  bool bindParameter(const char* key, VarType& var, const char* defaultText,
+                     bool (*conversion)(VarType&, const char*) = coil::stringTo)
+  {
+    auto assign = [&var, conversion, def = std::string(defaultText)](const std::string& text) {
+      if (!conversion(var, text.c_str()))
+        conversion(var, def.c_str());
+    };
+    return bind(key, defaultText, assign);
+  }
+
+  // The active set: texts that override the defaults, from the profile and
+  // the manager's configuration. Applied to the variables by applyAll.
+  void setActiveSet(const coil::Properties& texts);
+  // Gives every bound variable its active text.
+  void applyAll();
+
+  // Queues a change; false when the key is neither bound nor in the set.
+  bool requestChange(const std::string& key, const std::string& text);
+  // Applies the queued changes; only from the thread that runs the callbacks.
+  void applyPending();
+
+  bool getValue(const std::string& key, std::string& text) const;
+  std::vector<std::string> keys() const;
+
+private:
+  bool bind(const std::string& key, const std::string& defaultText,
+            std::function<void(const std::string&)> assign);
+
+  struct Binding
+  {
+    std::string defaultText;
+    std::function<void(const std::string&)> assign;
+  };
+
+  mutable std::mutex m_mutex;
+  std::map<std::string, Binding> m_bindings;
+  coil::Properties m_active;
+  std::vector<std::pair<std::string, std::string>> m_pending;
+};
+}  // namespace RTC

@@ -1,0 +1,3 @@
+#pragma once
+#include "rtm/OutPort.h"
+#include "rtm/Timestamp.h"

@@ -1,0 +1,3 @@
+// The BasicDataType records; omniidl generates them at build time.
+#pragma once
+#include <BasicDataType.hh>

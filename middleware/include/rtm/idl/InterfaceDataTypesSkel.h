@@ -1,0 +1,3 @@
+// The InterfaceDataTypes records; omniidl generates them at build time.
+#pragma once
+#include <InterfaceDataTypes.hh>

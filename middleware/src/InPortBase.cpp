@@ -1,0 +1,68 @@
+#include "rtm/InPortBase.h"
+
+#include <iostream>
+
+namespace RTC
+{
+InPortBase::InPortBase(const std::string& name, const std::string& dataType, int bufferLength)
+    : PortBase(name, dataType), m_bufferLength(bufferLength > 0 ? bufferLength : 1)
+{
+}
+
+InPortBase::~InPortBase()
+{
+  // Before the buffer goes: a delivery in flight finishes first.
+  disconnect_all();
+}
+
+bool InPortBase::isNew() const
+{
+  return !isEmpty();
+}
+
+bool InPortBase::isEmpty() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_buffer.empty();
+}
+
+size_t InPortBase::waiting() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_buffer.size();
+}
+
+void InPortBase::push(const CdrSample& sample)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_buffer.size() >= m_bufferLength)
+  {
+    m_buffer.pop_front();
+    ++m_dropped;
+  }
+  m_buffer.push_back(sample);
+}
+
+bool InPortBase::pushForeign(const CdrSample& sample)
+{
+  if (!sample || !isWellFormedSample(*sample))
+  {
+    if (++m_rejected == 1)
+      std::cerr << fullName() << ": rejected a message that is not one " << dataType()
+                << " (further rejections are only counted)" << std::endl;
+    return false;
+  }
+  push(sample);
+  return true;
+}
+
+CdrSample InPortBase::pop()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_buffer.empty())
+    return nullptr;
+  CdrSample oldest = std::move(m_buffer.front());
+  m_buffer.pop_front();
+  return oldest;
+}
+}  // namespace RTC

@@ -1,0 +1,47 @@
+#include "LocalConnection.h"
+
+namespace RTC
+{
+std::shared_ptr<LocalConnection> LocalConnection::create(OutPortBase& writer, InPortBase& reader)
+{
+  std::shared_ptr<LocalConnection> connection(new LocalConnection(writer, reader));
+  writer.attach(connection);
+  reader.attach(connection);
+  return connection;
+}
+
+LocalConnection::LocalConnection(OutPortBase& writer, InPortBase& reader)
+    : m_writer(&writer),
+      m_reader(&reader),
+      m_description(writer.fullName() + " -> " + reader.fullName())
+{
+}
+
+bool LocalConnection::deliver(const CdrSample& sample)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_reader == nullptr)
+    return false;
+  m_reader->push(sample);
+  return true;
+}
+
+void LocalConnection::disconnect()
+{
+  // Keeps this object alive while the ports let go of it.
+  std::shared_ptr<LocalConnection> self = shared_from_this();
+  OutPortBase* writer;
+  InPortBase* reader;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    writer = m_writer;
+    reader = m_reader;
+    m_writer = nullptr;
+    m_reader = nullptr;
+  }
+  if (writer != nullptr)
+    writer->detach(this);
+  if (reader != nullptr)
+    reader->detach(this);
+}
+}  // namespace RTC

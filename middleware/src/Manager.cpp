@@ -1,0 +1,507 @@
+#include "rtm/Manager.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "coil/stringutil.h"
+#include "rtm/Orb.h"
+
+namespace RTC
+{
+namespace
+{
+Manager* g_manager = nullptr;
+volatile std::sig_atomic_t g_signalled = 0;
+
+void onTerminationSignal(int)
+{
+  g_signalled = 1;
+}
+
+const char* const kDefaults[] = {
+    "exec_cxt.periodic.rate", "1000",
+    "exec_cxt.periodic.type", "PeriodicExecutionContext",
+    "manager.modules.load_path", "",
+    "",
+};
+
+bool readConfigFile(const std::string& path, coil::Properties& config, std::string& error)
+{
+  std::ifstream file(path);
+  if (!file)
+  {
+    error = "cannot read configuration file " + path;
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number)
+  {
+    const std::string text = coil::trim(line);
+    if (text.empty() || text[0] == '#')
+      continue;
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || coil::trim(text.substr(0, colon)).empty())
+    {
+      error = path + ":" + std::to_string(number) + ": expected 'key: value', got '" + text + "'";
+      return false;
+    }
+    config.setProperty(coil::trim(text.substr(0, colon)), coil::trim(text.substr(colon + 1)));
+  }
+  return true;
+}
+
+bool addOverride(const std::string& option, coil::Properties& config, std::string& error)
+{
+  const size_t colon = option.find(':');
+  if (colon == std::string::npos || coil::trim(option.substr(0, colon)).empty())
+  {
+    error = "-o expects key:value, got '" + option + "'";
+    return false;
+  }
+  config.setProperty(coil::trim(option.substr(0, colon)), coil::trim(option.substr(colon + 1)));
+  return true;
+}
+
+std::string executableDirectory()
+{
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0)
+    return ".";
+  const std::string full(path, static_cast<size_t>(length));
+  return full.substr(0, full.rfind('/'));
+}
+
+// "Type?instance_name=name&key=value": the type and its parameters.
+std::string parseComponentArguments(const std::string& arguments, coil::Properties& parameters)
+{
+  const size_t question = arguments.find('?');
+  for (const std::string& pair : coil::split(
+           question == std::string::npos ? "" : arguments.substr(question + 1), '&'))
+  {
+    const size_t equals = pair.find('=');
+    if (equals != std::string::npos)
+      parameters.setProperty(pair.substr(0, equals), pair.substr(equals + 1));
+  }
+  return coil::trim(arguments.substr(0, question));
+}
+
+bool splitPortPath(const std::string& path, std::string& instance, std::string& port)
+{
+  const size_t dot = path.find('.');
+  if (dot == std::string::npos)
+    return false;
+  instance = coil::trim(path.substr(0, dot));
+  port = coil::trim(path.substr(dot + 1));
+  return !instance.empty() && !port.empty();
+}
+}  // namespace
+
+Manager* Manager::init(int argc, char** argv)
+{
+  if (g_manager != nullptr)
+    return g_manager;
+  Manager* manager = new Manager();
+  manager->m_config = coil::Properties(kDefaults);
+  std::string error;
+  if (!manager->parseCommandLine(argc, argv, error))
+  {
+    std::cerr << (argc > 0 && argv[0] ? argv[0] : "rtm") << ": " << error << std::endl;
+    std::cerr << "usage: " << (argc > 0 && argv[0] ? argv[0] : "rtm")
+              << " [-f FILE] [-o key:value]... [-ORBoption value]..." << std::endl;
+    std::exit(2);
+  }
+  g_manager = manager;
+  return g_manager;
+}
+
+bool Manager::parseCommandLine(int argc, char** argv, std::string& error)
+{
+  std::vector<std::string> orbOptions;
+  std::vector<std::string> overrides;
+  for (int i = 1; i < argc; ++i)
+  {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "-f" || arg == "-o" || arg.compare(0, 4, "-ORB") == 0)
+    {
+      if (!hasValue)
+      {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+      const std::string value = argv[++i];
+      if (arg == "-f")
+      {
+        if (!readConfigFile(value, m_config, error))
+          return false;
+      }
+      else if (arg == "-o")
+        overrides.push_back(value);
+      else
+      {
+        orbOptions.push_back(arg);
+        orbOptions.push_back(value);
+      }
+    }
+    else
+    {
+      error = (arg.compare(0, 1, "-") == 0 ? "unknown option " : "unexpected argument ") + arg;
+      return false;
+    }
+  }
+  // Overrides win over every file, wherever they stand on the line.
+  for (const std::string& option : overrides)
+  {
+    if (!addOverride(option, m_config, error))
+      return false;
+  }
+  setOrbOptions(orbOptions);
+  return true;
+}
+
+Manager& Manager::instance()
+{
+  if (g_manager == nullptr)
+  {
+    char name[] = "rtm";
+    char* argv[] = {name, nullptr};
+    init(1, argv);
+  }
+  return *g_manager;
+}
+
+void Manager::terminate()
+{
+  if (g_manager == nullptr)
+    return;
+  g_manager->shutdownComponents();
+  delete g_manager;
+  g_manager = nullptr;
+}
+
+Manager::~Manager() = default;
+
+void Manager::setModuleInitProc(ModuleInitProc proc)
+{
+  m_initProc = proc;
+}
+
+bool Manager::activateManager()
+{
+  bool ok = true;
+  for (const std::string& module : coil::split(m_config.getProperty("manager.modules.preload"), ','))
+    ok = load(module) && ok;
+  if (m_initProc != nullptr)
+    m_initProc(this);
+  for (const std::string& type : coil::split(m_config.getProperty("manager.components.precreate"), ','))
+  {
+    if (createComponent(type.c_str()) == nullptr)
+    {
+      std::cerr << "rtm: cannot create component " << type << std::endl;
+      ok = false;
+    }
+  }
+  for (const std::string& link : coil::split(m_config.getProperty("manager.components.preconnect"), ','))
+  {
+    const size_t caret = link.find('^');
+    if (caret == std::string::npos)
+    {
+      std::cerr << "rtm: preconnect entry '" << link << "' is not writer.port^reader.port"
+                << std::endl;
+      ok = false;
+      continue;
+    }
+    ok = connect(coil::trim(link.substr(0, caret)), coil::trim(link.substr(caret + 1))) && ok;
+  }
+  for (const std::string& name : coil::split(m_config.getProperty("manager.components.preactivation"), ','))
+  {
+    RTObject_impl* component = getComponent(name);
+    if (component == nullptr)
+    {
+      std::cerr << "rtm: cannot activate " << name << ": no such component" << std::endl;
+      ok = false;
+      continue;
+    }
+    const ReturnCode_t result = component->getExecutionContext().activate();
+    if (result != RTC_OK)
+    {
+      std::cerr << "rtm: activating " << name << " failed" << std::endl;
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void Manager::runManager(bool no_block)
+{
+  if (no_block)
+    return;
+  struct sigaction action = {};
+  action.sa_handler = onTerminationSignal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_shutdownRequested && !g_signalled)
+      m_shutdownSignal.wait_for(lock, std::chrono::milliseconds(100));
+  }
+  shutdownComponents();
+}
+
+void Manager::shutdown()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_shutdownRequested = true;
+  m_shutdownSignal.notify_all();
+}
+
+bool Manager::registerFactory(coil::Properties& profile, RtcNewFunc newFunc,
+                              RtcDeleteFunc deleteFunc)
+{
+  const std::string type = profile.getProperty("type_name");
+  if (type.empty() || newFunc == nullptr || deleteFunc == nullptr)
+    return false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_factories.count(type) != 0)
+    return false;
+  std::unique_ptr<Factory> factory(new Factory);
+  factory->profile = profile;
+  factory->create = newFunc;
+  factory->destroy = deleteFunc;
+  m_factories[type] = std::move(factory);
+  return true;
+}
+
+RTObject_impl* Manager::createComponent(const char* arguments)
+{
+  coil::Properties parameters;
+  const std::string type = parseComponentArguments(arguments ? arguments : "", parameters);
+  Factory* factory;
+  std::string instance = parameters.getProperty("instance_name");
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_factories.find(type);
+    if (found == m_factories.end())
+    {
+      std::cerr << "rtm: no component type " << type << " is registered" << std::endl;
+      return nullptr;
+    }
+    factory = found->second.get();
+    int maxInstance = 0;
+    coil::stringTo(maxInstance, factory->profile.getProperty("max_instance").c_str());
+    if (maxInstance > 0 && factory->created >= maxInstance)
+    {
+      std::cerr << "rtm: " << type << " allows " << maxInstance << " instance(s)" << std::endl;
+      return nullptr;
+    }
+    auto taken = [this](const std::string& name) {
+      return std::any_of(m_components.begin(), m_components.end(), [&name](const Hosted& h) {
+        return h.component->getInstanceName() == name;
+      });
+    };
+    if (instance.empty())
+    {
+      for (int n = 0; instance.empty() || taken(instance); ++n)
+        instance = type + std::to_string(n);
+    }
+    else if (taken(instance))
+    {
+      std::cerr << "rtm: a component named " << instance << " exists already" << std::endl;
+      return nullptr;
+    }
+    ++factory->created;
+  }
+
+  coil::Properties properties = factory->profile;
+  properties.setProperty("instance_name", instance);
+  coil::Properties active = factory->profile.getNode("conf.default");
+  active << m_config.getNode(type + ".conf.default") << m_config.getNode(instance + ".conf.default");
+
+  RTObject_impl* component = factory->create(this);
+  bool initialised = false;
+  if (component != nullptr)
+  {
+    component->setProperties(properties);
+    initialised = component->initialize(active);
+  }
+  if (!initialised)
+  {
+    std::cerr << "rtm: " << instance << ": onInitialize failed" << std::endl;
+    if (component != nullptr)
+      factory->destroy(component);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --factory->created;
+    return nullptr;
+  }
+
+  double rate = 0;
+  const std::string rateText = m_config.getProperty(
+      instance + ".exec_cxt.periodic.rate", m_config.getProperty("exec_cxt.periodic.rate"));
+  if (!coil::stringTo(rate, rateText.c_str()) || !(rate > 0))
+  {
+    std::cerr << "rtm: " << instance << ": exec_cxt.periodic.rate '" << rateText
+              << "' is not a positive number; using 1000" << std::endl;
+    rate = 1000;
+  }
+  const bool stepped = m_config.getProperty("exec_cxt.periodic.type") == "StepExecutionContext";
+  component->startExecution(rate, stepped);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_components.push_back(Hosted{component, factory});
+  return component;
+}
+
+std::vector<std::string> Manager::moduleSearchPath() const
+{
+  std::vector<std::string> path = coil::split(m_config.getProperty("manager.modules.load_path"), ',');
+  path.push_back(".");
+  path.push_back(executableDirectory());
+  return path;
+}
+
+bool Manager::load(const std::string& moduleName)
+{
+  std::string base = moduleName.substr(moduleName.rfind('/') + 1);
+  if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0)
+    base.erase(base.size() - 3);
+  if (base.compare(0, 3, "lib") == 0 && base.size() > 3 && moduleName.find('/') != std::string::npos)
+    base.erase(0, 3);
+
+  std::vector<std::string> candidates;
+  if (moduleName.find('/') != std::string::npos)
+    candidates.push_back(moduleName);
+  else
+  {
+    for (const std::string& dir : moduleSearchPath())
+    {
+      candidates.push_back(dir + "/" + base + ".so");
+      candidates.push_back(dir + "/lib" + base + ".so");
+    }
+  }
+
+  void* handle = nullptr;
+  std::string lastError = "not found";
+  for (const std::string& file : candidates)
+  {
+    if (access(file.c_str(), F_OK) != 0)
+      continue;
+    handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr)
+      break;
+    lastError = dlerror();
+  }
+  if (handle == nullptr)
+  {
+    std::cerr << "rtm: cannot load module " << moduleName << ": " << lastError << std::endl;
+    return false;
+  }
+  const std::string initName = base + "Init";
+  auto init = reinterpret_cast<ModuleInitProc>(dlsym(handle, initName.c_str()));
+  if (init == nullptr)
+  {
+    std::cerr << "rtm: module " << moduleName << " has no initialiser " << initName << std::endl;
+    return false;
+  }
+  init(this);
+  return true;
+}
+
+bool Manager::connect(const std::string& writer, const std::string& reader)
+{
+  std::string writerInstance, writerPort, readerInstance, readerPort;
+  if (!splitPortPath(writer, writerInstance, writerPort) ||
+      !splitPortPath(reader, readerInstance, readerPort))
+  {
+    std::cerr << "rtm: cannot connect " << writer << " to " << reader
+              << ": ports are named instance.port" << std::endl;
+    return false;
+  }
+  RTObject_impl* from = getComponent(writerInstance);
+  RTObject_impl* to = getComponent(readerInstance);
+  OutPortBase* out = from ? from->getOutPort(writerPort) : nullptr;
+  InPortBase* in = to ? to->getInPort(readerPort) : nullptr;
+  std::string missing;
+  if (from == nullptr)
+    missing = "no component " + writerInstance;
+  else if (out == nullptr)
+    missing = writerInstance + " has no out-port " + writerPort;
+  else if (to == nullptr)
+    missing = "no component " + readerInstance;
+  else if (in == nullptr)
+    missing = readerInstance + " has no in-port " + readerPort;
+  if (!missing.empty())
+  {
+    std::cerr << "rtm: cannot connect " << writer << " to " << reader << ": " << missing
+              << std::endl;
+    return false;
+  }
+  if (!out->connect(*in))
+  {
+    std::cerr << "rtm: cannot connect " << writer << " (" << out->dataType() << ") to " << reader
+              << " (" << in->dataType() << "): the data types differ" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+void Manager::deleteComponent(RTObject_impl* component)
+{
+  Factory* factory = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = std::find_if(m_components.begin(), m_components.end(),
+                           [component](const Hosted& h) { return h.component == component; });
+    if (it == m_components.end())
+      return;
+    factory = it->factory;
+    m_components.erase(it);
+  }
+  component->finalize();
+  factory->destroy(component);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  --factory->created;
+}
+
+void Manager::shutdownComponents()
+{
+  // The newest first, so that what was built on others goes before them.
+  for (;;)
+  {
+    RTObject_impl* newest;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_components.empty())
+        return;
+      newest = m_components.back().component;
+    }
+    deleteComponent(newest);
+  }
+}
+
+RTObject_impl* Manager::getComponent(const std::string& instanceName) const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (const Hosted& hosted : m_components)
+  {
+    if (hosted.component->getInstanceName() == instanceName)
+      return hosted.component;
+  }
+  return nullptr;
+}
+
+std::vector<RTObject_impl*> Manager::getComponents() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<RTObject_impl*> all;
+  for (const Hosted& hosted : m_components)
+    all.push_back(hosted.component);
+  return all;
+}
+}  // namespace RTC

@@ -1,0 +1,44 @@
+// rtc-host: a manager that loads the modules named on its command line and
+// creates one component of each, on top of what its configuration asks for.
+//
+//   rtc-host [-f FILE] [-o key:value]... [MODULE]...
+
+#include <string>
+#include <vector>
+
+#include "rtm/Manager.h"
+
+int main(int argc, char** argv)
+{
+  std::vector<char*> managerArgs{argv[0]};
+  std::string modules;
+  for (int i = 1; i < argc; ++i)
+  {
+    const std::string arg = argv[i];
+    if (arg[0] == '-')
+    {
+      managerArgs.push_back(argv[i]);
+      if (i + 1 < argc)
+        managerArgs.push_back(argv[++i]);
+    }
+    else
+    {
+      modules += (modules.empty() ? "" : ",") + arg;
+    }
+  }
+  RTC::Manager* manager = RTC::Manager::init(static_cast<int>(managerArgs.size()), managerArgs.data());
+  coil::Properties& config = manager->getConfig();
+  for (const char* key : {"manager.modules.preload", "manager.components.precreate"})
+  {
+    const std::string listed = config.getProperty(key);
+    config.setProperty(key, listed.empty() ? modules : modules.empty() ? listed : listed + "," + modules);
+  }
+  if (!manager->activateManager())
+  {
+    // A system with a piece missing is not worth running.
+    RTC::Manager::terminate();
+    return 1;
+  }
+  manager->runManager(false);
+  return 0;
+}
