@@ -12,7 +12,7 @@ InPortBase::InPortBase(const std::string& name, const std::string& dataType, int
 InPortBase::~InPortBase()
 {
   // Before the buffer goes: a delivery in flight finishes first.
-  disconnect_all();
+  retire();
 }
 
 bool InPortBase::isNew() const

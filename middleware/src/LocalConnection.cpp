@@ -11,9 +11,7 @@ std::shared_ptr<LocalConnection> LocalConnection::create(OutPortBase& writer, In
 }
 
 LocalConnection::LocalConnection(OutPortBase& writer, InPortBase& reader)
-    : m_writer(&writer),
-      m_reader(&reader),
-      m_description(writer.fullName() + " -> " + reader.fullName())
+    : Connection(newId(), writer.fullName(), reader.fullName()), m_writer(&writer), m_reader(&reader)
 {
 }
 

@@ -14,8 +14,6 @@ public:
 
   bool deliver(const CdrSample& sample) override;
   void disconnect() override;
-  std::string describe() const override { return m_description; }
-  unsigned long failures() const override { return 0; }
 
 private:
   LocalConnection(OutPortBase& writer, InPortBase& reader);
@@ -23,6 +21,5 @@ private:
   std::mutex m_mutex;
   OutPortBase* m_writer;
   InPortBase* m_reader;
-  const std::string m_description;
 };
 }  // namespace RTC

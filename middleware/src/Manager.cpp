@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "coil/stringutil.h"
+#include "remote/ComponentDirectory.h"
 #include "rtm/Orb.h"
 
 namespace RTC
@@ -29,6 +30,8 @@ const char* const kDefaults[] = {
     "exec_cxt.periodic.rate", "1000",
     "exec_cxt.periodic.type", "PeriodicExecutionContext",
     "manager.modules.load_path", "",
+    "corba.endpoint", "127.0.0.1:",
+    "corba.call_timeout_ms", "1000",
     "",
 };
 
@@ -118,6 +121,9 @@ Manager* Manager::init(int argc, char** argv)
               << " [-f FILE] [-o key:value]... [-ORBoption value]..." << std::endl;
     std::exit(2);
   }
+  rootPoa();
+  manager->m_directory.reset(new ComponentDirectory(
+      *manager, !manager->m_config.getProperty("corba.nameservers").empty()));
   g_manager = manager;
   return g_manager;
 }
@@ -162,6 +168,27 @@ bool Manager::parseCommandLine(int argc, char** argv, std::string& error)
   {
     if (!addOverride(option, m_config, error))
       return false;
+  }
+  return applyBrokerSettings(orbOptions, error);
+}
+
+bool Manager::applyBrokerSettings(std::vector<std::string> orbOptions, std::string& error)
+{
+  unsigned long timeout = 0;
+  const std::string timeoutText = m_config.getProperty("corba.call_timeout_ms");
+  if (!coil::stringTo(timeout, timeoutText.c_str()) || timeout == 0)
+  {
+    error = "corba.call_timeout_ms must be a positive number of milliseconds, got '" + timeoutText + "'";
+    return false;
+  }
+  setCallTimeoutMs(timeout);
+  orbOptions.push_back("-ORBendPoint");
+  orbOptions.push_back("giop:tcp:" + m_config.getProperty("corba.endpoint"));
+  const std::vector<std::string> nameServers = coil::split(m_config.getProperty("corba.nameservers"), ',');
+  if (!nameServers.empty())
+  {
+    orbOptions.push_back("-ORBInitRef");
+    orbOptions.push_back("NameService=corbaloc::" + nameServers.front() + "/NameService");
   }
   setOrbOptions(orbOptions);
   return true;
@@ -353,8 +380,11 @@ RTObject_impl* Manager::createComponent(const char* arguments)
   }
   const bool stepped = m_config.getProperty("exec_cxt.periodic.type") == "StepExecutionContext";
   component->startExecution(rate, stepped);
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_components.push_back(Hosted{component, factory});
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_components.push_back(Hosted{component, factory});
+  }
+  m_directory->publish(*component);
   return component;
 }
 
@@ -463,6 +493,7 @@ void Manager::deleteComponent(RTObject_impl* component)
     factory = it->factory;
     m_components.erase(it);
   }
+  m_directory->withdraw(*component);
   component->finalize();
   factory->destroy(component);
   std::lock_guard<std::mutex> lock(m_mutex);

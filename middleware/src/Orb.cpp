@@ -1,5 +1,7 @@
 #include "rtm/Orb.h"
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace RTC
@@ -7,6 +9,7 @@ namespace RTC
 namespace
 {
 std::mutex g_orbMutex;
+std::atomic<unsigned long> g_callTimeoutMs{1000};
 std::vector<std::string> g_orbOptions;
 CORBA::ORB_var g_orb;
 
@@ -28,6 +31,11 @@ CORBA::ORB_ptr orb()
     std::vector<std::string> args{"rtm"};
     args.insert(args.end(), std::begin(kMessageSizeOptions), std::end(kMessageSizeOptions));
     args.insert(args.end(), g_orbOptions.begin(), g_orbOptions.end());
+    if (std::find(g_orbOptions.begin(), g_orbOptions.end(), "-ORBendPoint") == g_orbOptions.end())
+    {
+      args.push_back("-ORBendPoint");
+      args.push_back("giop:tcp:127.0.0.1:");
+    }
     std::vector<char*> argv;
     for (std::string& arg : args)
       argv.push_back(&arg[0]);
@@ -35,5 +43,34 @@ CORBA::ORB_ptr orb()
     g_orb = CORBA::ORB_init(argc, argv.data());
   }
   return g_orb.in();
+}
+
+void setCallTimeoutMs(unsigned long milliseconds)
+{
+  g_callTimeoutMs = milliseconds;
+}
+
+unsigned long callTimeoutMs()
+{
+  return g_callTimeoutMs;
+}
+
+void boundCalls(CORBA::Object_ptr object)
+{
+  if (!CORBA::is_nil(object))
+    omniORB::setClientCallTimeout(object, static_cast<CORBA::ULong>(g_callTimeoutMs.load()));
+}
+
+PortableServer::POA_ptr rootPoa()
+{
+  static std::once_flag activated;
+  static PortableServer::POA_var poa;
+  std::call_once(activated, [] {
+    CORBA::Object_var object = orb()->resolve_initial_references("RootPOA");
+    poa = PortableServer::POA::_narrow(object);
+    PortableServer::POAManager_var poaManager = poa->the_POAManager();
+    poaManager->activate();
+  });
+  return poa.in();
 }
 }  // namespace RTC

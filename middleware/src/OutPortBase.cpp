@@ -11,7 +11,7 @@ OutPortBase::OutPortBase(const std::string& name, const std::string& dataType)
 
 OutPortBase::~OutPortBase()
 {
-  disconnect_all();
+  retire();
 }
 
 bool OutPortBase::connect(InPortBase& reader)

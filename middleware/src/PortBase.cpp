@@ -1,9 +1,34 @@
 #include "rtm/PortBase.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 
 namespace RTC
 {
+Connection::Connection(const std::string& id, const std::string& writer, const std::string& reader)
+    : m_id(id), m_writer(writer), m_reader(reader)
+{
+}
+
+std::string Connection::describe() const
+{
+  std::string text = m_writer + " -> " + m_reader;
+  const unsigned long failed = failures();
+  if (failed != 0)
+    text += " (" + std::to_string(failed) + " failed, last: " + lastFailure() + ")";
+  return text;
+}
+
+std::string Connection::newId()
+{
+  static std::atomic<unsigned long> counter{0};
+  char host[256] = "";
+  gethostname(host, sizeof(host) - 1);
+  return std::string(host) + ":" + std::to_string(getpid()) + ":" + std::to_string(++counter);
+}
+
 PortBase::PortBase(const std::string& name, const std::string& dataType)
     : m_name(name), m_dataType(dataType)
 {
@@ -11,7 +36,30 @@ PortBase::PortBase(const std::string& name, const std::string& dataType)
 
 PortBase::~PortBase()
 {
+  retire();
+}
+
+void PortBase::retire()
+{
+  std::unique_ptr<PortEndpoint> endpoint;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    endpoint = std::move(m_endpoint);
+  }
+  endpoint.reset();
   disconnect_all();
+}
+
+PortEndpoint* PortBase::endpoint() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_endpoint.get();
+}
+
+void PortBase::setEndpoint(std::unique_ptr<PortEndpoint> endpoint)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_endpoint = std::move(endpoint);
 }
 
 std::string PortBase::fullName() const

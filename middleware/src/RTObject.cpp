@@ -142,6 +142,28 @@ PortBase* RTObject_impl::getPort(const std::string& name) const
   return nullptr;
 }
 
+void RTObject_impl::visitPorts(const std::function<void(PortBase&)>& visit) const
+{
+  std::lock_guard<std::mutex> lock(m_portsMutex);
+  for (PortBase* port : m_ports)
+    visit(*port);
+}
+
+bool RTObject_impl::visitPort(const std::string& name,
+                              const std::function<void(PortBase&)>& visit) const
+{
+  std::lock_guard<std::mutex> lock(m_portsMutex);
+  for (PortBase* port : m_ports)
+  {
+    if (port->getName() == name)
+    {
+      visit(*port);
+      return true;
+    }
+  }
+  return false;
+}
+
 InPortBase* RTObject_impl::getInPort(const std::string& name) const
 {
   return dynamic_cast<InPortBase*>(getPort(name));

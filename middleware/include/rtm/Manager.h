@@ -16,6 +16,7 @@
 namespace RTC
 {
 class Manager;
+class ComponentDirectory;
 typedef RTObject_impl* (*RtcNewFunc)(Manager* manager);
 typedef void (*RtcDeleteFunc)(RTObject_impl* component);
 typedef void (*ModuleInitProc)(Manager* manager);
@@ -24,7 +25,8 @@ class Manager
 {
 public:
   // Reads the command line (-f FILE, -o key:value, -ORB... broker options)
-  // and gives the process's manager. A bad option or configuration file ends
+  // and gives the process's manager. The broker's settings (corba.*) count
+  // only when no port was made in the process before. A bad option or configuration file ends
   // the process with a message on standard error and exit status 2.
   static Manager* init(int argc, char** argv);
   // The manager made by init; init must have been called.
@@ -63,6 +65,7 @@ private:
   Manager() = default;
   ~Manager();
   bool parseCommandLine(int argc, char** argv, std::string& error);
+  bool applyBrokerSettings(std::vector<std::string> orbOptions, std::string& error);
   void shutdownComponents();
   std::vector<std::string> moduleSearchPath() const;
 
@@ -80,6 +83,7 @@ private:
   };
 
   coil::Properties m_config;
+  std::unique_ptr<ComponentDirectory> m_directory;
   ModuleInitProc m_initProc = nullptr;
   mutable std::mutex m_mutex;
   std::map<std::string, std::unique_ptr<Factory>> m_factories;

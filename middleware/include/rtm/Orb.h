@@ -11,6 +11,15 @@ namespace RTC
 // Initialises the broker on first use, with the options given to
 // setOrbOptions before that, and gives it.
 CORBA::ORB_ptr orb();
-// Broker options ("-ORBxxx value" pairs) for the first use of orb().
+// Broker options ("-ORBxxx value" pairs) for the first use of orb(). Unless
+// they name an endpoint, the broker listens on the loopback interface only.
 void setOrbOptions(const std::vector<std::string>& options);
+// How long a call to another process may take before it gives up.
+void setCallTimeoutMs(unsigned long milliseconds);
+unsigned long callTimeoutMs();
+// Bounds every call made through object to callTimeoutMs().
+void boundCalls(CORBA::Object_ptr object);
+
+// The root object adapter, active: objects made with it answer calls.
+PortableServer::POA_ptr rootPoa();
 }  // namespace RTC

@@ -16,15 +16,37 @@ class PortBase;
 class Connection
 {
 public:
+  Connection(const std::string& id, const std::string& writer, const std::string& reader);
   virtual ~Connection() = default;
   // Hands one sample to the in-port; false when it could not be delivered.
   virtual bool deliver(const CdrSample& sample) = 0;
   // Ends the link at both ends; safe to call more than once.
   virtual void disconnect() = 0;
-  // "writer.port -> reader.port", for listings and messages.
-  virtual std::string describe() const = 0;
-  // Deliveries that failed since the link was made.
-  virtual unsigned long failures() const = 0;
+  // Deliveries that failed since the link was made, and why the last did.
+  virtual unsigned long failures() const { return 0; }
+  virtual std::string lastFailure() const { return std::string(); }
+
+  const std::string& id() const { return m_id; }
+  const std::string& writerName() const { return m_writer; }
+  const std::string& readerName() const { return m_reader; }
+  // "writer.port -> reader.port", with the failures if there were any.
+  std::string describe() const;
+
+  // A new id, unique across processes and hosts.
+  static std::string newId();
+
+private:
+  const std::string m_id;
+  const std::string m_writer;
+  const std::string m_reader;
+};
+
+// The object through which other processes reach a port. It lets go of the
+// port when it is destroyed, which the port does before it goes.
+class PortEndpoint
+{
+public:
+  virtual ~PortEndpoint() = default;
 };
 
 class PortBase
@@ -49,11 +71,20 @@ public:
   void attach(const std::shared_ptr<Connection>& connection);
   void detach(const Connection* connection);
 
+  PortEndpoint* endpoint() const;
+  void setEndpoint(std::unique_ptr<PortEndpoint> endpoint);
+
+protected:
+  // Ends the remote object and every connection; each port class calls it
+  // first in its destructor, while its own members still exist.
+  void retire();
+
 private:
   const std::string m_name;
   const std::string m_dataType;
   std::string m_owner;
   mutable std::mutex m_mutex;
   std::vector<std::shared_ptr<Connection>> m_connections;
+  std::unique_ptr<PortEndpoint> m_endpoint;
 };
 }  // namespace RTC

@@ -2,6 +2,7 @@
 // execution context that drives them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,6 +72,10 @@ public:
   PortBase* getPort(const std::string& name) const;
   InPortBase* getInPort(const std::string& name) const;
   OutPortBase* getOutPort(const std::string& name) const;
+  // Runs visit on every registered port, or on the named one (false when
+  // there is none), while no port can be removed.
+  void visitPorts(const std::function<void(PortBase&)>& visit) const;
+  bool visitPort(const std::string& name, const std::function<void(PortBase&)>& visit) const;
 
 protected:
   Manager* m_pManager;

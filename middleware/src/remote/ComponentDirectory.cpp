@@ -1,0 +1,129 @@
+#include "ComponentDirectory.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "ComponentObject.h"
+#include "rtm/Orb.h"
+
+namespace RTC
+{
+namespace
+{
+std::string hostName()
+{
+  char host[256] = "";
+  gethostname(host, sizeof(host) - 1);
+  return host;
+}
+
+CosNaming::Name nameOf(const std::string& id, const std::string& kind)
+{
+  CosNaming::Name name;
+  name.length(1);
+  name[0].id = id.c_str();
+  name[0].kind = kind.c_str();
+  return name;
+}
+}  // namespace
+
+ComponentDirectory::ComponentDirectory(Manager& manager, bool useNaming)
+    : m_manager(manager), m_useNaming(useNaming)
+{
+  if (!useNaming)
+    std::cerr << "rtm: no naming service configured (corba.nameservers); components are not "
+                 "registered by name"
+              << std::endl;
+}
+
+ComponentDirectory::~ComponentDirectory()
+{
+  while (!m_objects.empty())
+    withdraw(*m_objects.begin()->first);
+}
+
+CosNaming::NamingContext_ptr ComponentDirectory::hostContext()
+{
+  if (!CORBA::is_nil(m_hostContext) || m_namingFailed)
+    return m_hostContext.in();
+  try
+  {
+    CORBA::Object_var object = orb()->resolve_initial_references("NameService");
+    boundCalls(object);
+    CosNaming::NamingContext_var root = CosNaming::NamingContext::_narrow(object);
+    const CosNaming::Name name = nameOf(hostName(), "host_cxt");
+    try
+    {
+      m_hostContext = root->bind_new_context(name);
+    }
+    catch (const CosNaming::NamingContext::AlreadyBound&)
+    {
+      CORBA::Object_var existing = root->resolve(name);
+      m_hostContext = CosNaming::NamingContext::_narrow(existing);
+    }
+  }
+  catch (const CORBA::Exception& e)
+  {
+    m_namingFailed = true;
+    std::cerr << "rtm: the naming service cannot be reached (CORBA::" << e._name()
+              << "); components are not registered by name" << std::endl;
+  }
+  return m_hostContext.in();
+}
+
+void ComponentDirectory::publish(RTObject_impl& component)
+{
+  auto* object = new ComponentObject(component, m_manager);
+  PortableServer::ObjectId_var id = rootPoa()->activate_object(object);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_objects[&component] = object;
+  if (!m_useNaming || CORBA::is_nil(hostContext()))
+    return;
+  try
+  {
+    CORBA::Object_var reference = object->_this();
+    m_hostContext->rebind(nameOf(component.getInstanceName(), "rtc"), reference);
+  }
+  catch (const CORBA::Exception& e)
+  {
+    std::cerr << "rtm: cannot register " << component.getInstanceName()
+              << " with the naming service (CORBA::" << e._name() << ")" << std::endl;
+  }
+}
+
+void ComponentDirectory::withdraw(RTObject_impl& component)
+{
+  ComponentObject* object;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_objects.find(&component);
+    if (found == m_objects.end())
+      return;
+    object = found->second;
+    m_objects.erase(found);
+    if (!CORBA::is_nil(m_hostContext))
+    {
+      try
+      {
+        m_hostContext->unbind(nameOf(component.getInstanceName(), "rtc"));
+      }
+      catch (const CORBA::Exception&)
+      {
+        // Someone else's name by now, or the service is gone.
+      }
+    }
+  }
+  object->release();
+  try
+  {
+    PortableServer::ObjectId_var id = rootPoa()->servant_to_id(object);
+    rootPoa()->deactivate_object(id);
+  }
+  catch (const CORBA::Exception&)
+  {
+    // Not active any more.
+  }
+  object->_remove_ref();
+}
+}  // namespace RTC

@@ -1,0 +1,391 @@
+#include "PortObjects.h"
+
+#include "../LocalConnection.h"
+#include "rtm/Orb.h"
+
+namespace RTC
+{
+namespace
+{
+std::string exceptionText(const CORBA::Exception& e)
+{
+  return std::string("CORBA::") + e._name();
+}
+
+// Holds a port for its object; the port may go at any time, after which
+// every call finds nothing.
+template <class Port>
+class PortHolder
+{
+public:
+  explicit PortHolder(Port& port) : m_port(&port) {}
+  void release()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_port = nullptr;
+  }
+  // Runs use(port) with the port kept alive, or gives fallback without it.
+  template <class Use, class Result>
+  Result with(Use use, Result fallback)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_port != nullptr ? use(*m_port) : fallback;
+  }
+
+private:
+  std::mutex m_mutex;
+  Port* m_port;
+};
+
+class InPortServant : public POA_RTCRemote::InPortControl, public PortHolder<InPortBase>
+{
+public:
+  using PortHolder<InPortBase>::PortHolder;
+
+  char* name() override
+  {
+    return CORBA::string_dup(with([](InPortBase& p) { return p.fullName(); }, std::string()).c_str());
+  }
+  char* dataType() override
+  {
+    return CORBA::string_dup(with([](InPortBase& p) { return p.dataType(); }, std::string()).c_str());
+  }
+  RTCRemote::PutResult put(const RTCRemote::CdrData& data) override
+  {
+    auto sample = std::make_shared<cdrMemoryStream>(data.length() + 8);
+    sample->put_octet_array(data.get_buffer(), static_cast<int>(data.length()));
+    CdrSample shared = sample;
+    return with(
+        [&shared](InPortBase& p) {
+          return p.pushForeign(shared) ? RTCRemote::PUT_OK : RTCRemote::PUT_REJECTED;
+        },
+        RTCRemote::PUT_GONE);
+  }
+  void attachWriter(RTCRemote::OutPortControl_ptr writer, const char* id,
+                    const char* description) override
+  {
+    with(
+        [&](InPortBase& p) {
+          RemoteWriterLink::create(p, writer, id, description);
+          return true;
+        },
+        false);
+  }
+  void detachWriter(const char* id) override
+  {
+    std::vector<std::shared_ptr<Connection>> links =
+        with([](InPortBase& p) { return p.connections(); }, std::vector<std::shared_ptr<Connection>>());
+    for (const std::shared_ptr<Connection>& link : links)
+    {
+      auto remote = std::dynamic_pointer_cast<RemoteWriterLink>(link);
+      if (remote && link->id() == id)
+        remote->forget();
+    }
+  }
+};
+
+class OutPortServant : public POA_RTCRemote::OutPortControl, public PortHolder<OutPortBase>
+{
+public:
+  using PortHolder<OutPortBase>::PortHolder;
+
+  char* name() override
+  {
+    return CORBA::string_dup(with([](OutPortBase& p) { return p.fullName(); }, std::string()).c_str());
+  }
+  char* dataType() override
+  {
+    return CORBA::string_dup(with([](OutPortBase& p) { return p.dataType(); }, std::string()).c_str());
+  }
+  char* connect(RTCRemote::InPortControl_ptr reader, CORBA::String_out id) override
+  {
+    id = CORBA::string_dup("");
+    if (CORBA::is_nil(reader))
+      return CORBA::string_dup("no in-port given");
+    std::string readerName, readerType;
+    try
+    {
+      boundCalls(reader);
+      CORBA::String_var name = reader->name();
+      CORBA::String_var type = reader->dataType();
+      readerName = name.in();
+      readerType = type.in();
+    }
+    catch (const CORBA::Exception& e)
+    {
+      return CORBA::string_dup(("the in-port does not answer: " + exceptionText(e)).c_str());
+    }
+    std::string why;
+    std::string linkId;
+    const bool writerAlive = with(
+        [&](OutPortBase& out) {
+          if (readerType != out.dataType())
+            why = "the data types differ: " + out.dataType() + " and " + readerType;
+          else if (InPortServant* local = localServant(reader))
+            linkId = connectLocally(out, *local, why);
+          else
+            linkId = connectRemotely(out, reader, readerName);
+          return true;
+        },
+        false);
+    if (!writerAlive)
+      why = "the out-port no longer exists";
+    if (why.empty())
+      id = CORBA::string_dup(linkId.c_str());
+    return CORBA::string_dup(why.c_str());
+  }
+
+  CORBA::Boolean disconnect(const char* readerOrId) override
+  {
+    std::vector<std::shared_ptr<Connection>> links =
+        with([](OutPortBase& p) { return p.connections(); }, std::vector<std::shared_ptr<Connection>>());
+    bool found = false;
+    for (const std::shared_ptr<Connection>& link : links)
+    {
+      if (link->id() == readerOrId || link->readerName() == readerOrId)
+      {
+        link->disconnect();
+        found = true;
+      }
+    }
+    return found;
+  }
+
+private:
+  // The object of reader when it lives in this process.
+  static InPortServant* localServant(RTCRemote::InPortControl_ptr reader);
+
+  // One process: the samples go straight into the reader's buffer.
+  static std::string connectLocally(OutPortBase& out, InPortServant& reader, std::string& why)
+  {
+    std::string linkId;
+    const bool readerAlive = reader.with(
+        [&](InPortBase& in) {
+          linkId = LocalConnection::create(out, in)->id();
+          return true;
+        },
+        false);
+    if (!readerAlive)
+      why = "the in-port no longer exists";
+    return linkId;
+  }
+
+  std::string connectRemotely(OutPortBase& out, RTCRemote::InPortControl_ptr reader,
+                              const std::string& readerName)
+  {
+    auto link = RemoteConnection::create(out, reader, readerName);
+    RTCRemote::OutPortControl_var self = _this();
+    try
+    {
+      reader->attachWriter(self, link->id().c_str(), out.fullName().c_str());
+    }
+    catch (const CORBA::Exception&)
+    {
+      // The reader merely will not list the link.
+    }
+    return link->id();
+  }
+};
+
+// Owns a port's object for the port; ending it deactivates the object.
+template <class Servant>
+class ServantEndpoint : public PortEndpoint
+{
+public:
+  explicit ServantEndpoint(Servant* servant) : m_servant(servant)
+  {
+    m_id = rootPoa()->activate_object(servant);
+  }
+  ~ServantEndpoint() override
+  {
+    m_servant->release();
+    try
+    {
+      rootPoa()->deactivate_object(m_id);
+    }
+    catch (const CORBA::Exception&)
+    {
+      // Already gone with the broker.
+    }
+    m_servant->_remove_ref();
+  }
+  Servant* servant() const { return m_servant; }
+
+private:
+  Servant* m_servant;
+  PortableServer::ObjectId_var m_id;
+};
+
+std::mutex g_endpointMutex;
+
+template <class Servant, class Port>
+Servant* servantOf(Port& port)
+{
+  std::lock_guard<std::mutex> lock(g_endpointMutex);
+  auto* endpoint = dynamic_cast<ServantEndpoint<Servant>*>(port.endpoint());
+  if (endpoint == nullptr)
+  {
+    endpoint = new ServantEndpoint<Servant>(new Servant(port));
+    port.setEndpoint(std::unique_ptr<PortEndpoint>(endpoint));
+  }
+  return endpoint->servant();
+}
+
+InPortServant* OutPortServant::localServant(RTCRemote::InPortControl_ptr reader)
+{
+  try
+  {
+    // The object adapter keeps the servant while the object is active.
+    PortableServer::Servant servant = rootPoa()->reference_to_servant(reader);
+    servant->_remove_ref();
+    return dynamic_cast<InPortServant*>(servant);
+  }
+  catch (const CORBA::Exception&)
+  {
+    // Not an object of this process.
+  }
+  return nullptr;
+}
+}  // namespace
+
+RTCRemote::InPortControl_ptr inPortObject(InPortBase& port)
+{
+  return servantOf<InPortServant>(port)->_this();
+}
+
+RTCRemote::OutPortControl_ptr outPortObject(OutPortBase& port)
+{
+  return servantOf<OutPortServant>(port)->_this();
+}
+
+std::shared_ptr<RemoteConnection> RemoteConnection::create(OutPortBase& writer,
+                                                           RTCRemote::InPortControl_ptr reader,
+                                                           const std::string& readerName)
+{
+  std::shared_ptr<RemoteConnection> link(new RemoteConnection(writer, reader, readerName));
+  writer.attach(link);
+  return link;
+}
+
+RemoteConnection::RemoteConnection(OutPortBase& writer, RTCRemote::InPortControl_ptr reader,
+                                   const std::string& readerName)
+    : Connection(newId(), writer.fullName(), readerName),
+      m_writer(&writer),
+      m_reader(RTCRemote::InPortControl::_duplicate(reader))
+{
+  boundCalls(m_reader.in());
+}
+
+bool RemoteConnection::deliver(const CdrSample& sample)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_writer == nullptr)
+    return false;
+  // Lends the marshalled bytes to the call instead of copying them.
+  RTCRemote::CdrData data(static_cast<CORBA::ULong>(sample->bufSize()),
+                          static_cast<CORBA::ULong>(sample->bufSize()),
+                          static_cast<CORBA::Octet*>(sample->bufPtr()), false);
+  try
+  {
+    switch (m_reader->put(data))
+    {
+      case RTCRemote::PUT_OK: return true;
+      case RTCRemote::PUT_REJECTED: recordFailure("rejected by the reader"); return false;
+      default: recordFailure("the in-port is gone"); return false;
+    }
+  }
+  catch (const CORBA::Exception& e)
+  {
+    recordFailure(exceptionText(e));
+  }
+  return false;
+}
+
+void RemoteConnection::recordFailure(const std::string& why)
+{
+  ++m_failures;
+  m_lastFailure = why;
+}
+
+unsigned long RemoteConnection::failures() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_failures;
+}
+
+std::string RemoteConnection::lastFailure() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_lastFailure;
+}
+
+void RemoteConnection::disconnect()
+{
+  std::shared_ptr<RemoteConnection> self = shared_from_this();
+  OutPortBase* writer;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    writer = m_writer;
+    m_writer = nullptr;
+  }
+  if (writer == nullptr)
+    return;
+  writer->detach(this);
+  try
+  {
+    m_reader->detachWriter(id().c_str());
+  }
+  catch (const CORBA::Exception&)
+  {
+    // A reader that is gone has nothing left to end.
+  }
+}
+
+void RemoteWriterLink::create(InPortBase& reader, RTCRemote::OutPortControl_ptr writer,
+                              const std::string& id, const std::string& writerName)
+{
+  std::shared_ptr<RemoteWriterLink> link(new RemoteWriterLink(reader, writer, id, writerName));
+  reader.attach(link);
+}
+
+RemoteWriterLink::RemoteWriterLink(InPortBase& reader, RTCRemote::OutPortControl_ptr writer,
+                                   const std::string& id, const std::string& writerName)
+    : Connection(id, writerName, reader.fullName()),
+      m_reader(&reader),
+      m_writer(RTCRemote::OutPortControl::_duplicate(writer))
+{
+  boundCalls(m_writer.in());
+}
+
+InPortBase* RemoteWriterLink::takeReader()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  InPortBase* reader = m_reader;
+  m_reader = nullptr;
+  return reader;
+}
+
+void RemoteWriterLink::forget()
+{
+  std::shared_ptr<RemoteWriterLink> self = shared_from_this();
+  if (InPortBase* reader = takeReader())
+    reader->detach(this);
+}
+
+void RemoteWriterLink::disconnect()
+{
+  std::shared_ptr<RemoteWriterLink> self = shared_from_this();
+  InPortBase* reader = takeReader();
+  if (reader == nullptr)
+    return;
+  reader->detach(this);
+  try
+  {
+    m_writer->disconnect(id().c_str());
+  }
+  catch (const CORBA::Exception&)
+  {
+    // A writer that is gone writes no more.
+  }
+}
+}  // namespace RTC
