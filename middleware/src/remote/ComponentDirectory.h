@@ -3,7 +3,7 @@
 // "<host>.host_cxt/<instance>.rtc".
 #pragma once
 
-#include <CosNaming.hh>
+#include <omniORB4/Naming.hh>
 
 #include <map>
 #include <mutex>

@@ -1,0 +1,79 @@
+#include "PrintingPort.h"
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+
+#include "rtm/Orb.h"
+
+namespace RTC
+{
+namespace
+{
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void onInterrupt(int)
+{
+  g_interrupted = 1;
+}
+}  // namespace
+
+PrintingPort::PrintingPort(const DataTypeText& type, long count) : m_type(type), m_count(count)
+{
+  m_id = rootPoa()->activate_object(this);
+}
+
+void PrintingPort::deactivate()
+{
+  try
+  {
+    rootPoa()->deactivate_object(m_id);
+  }
+  catch (const CORBA::Exception&)
+  {
+    // Already inactive.
+  }
+}
+
+RTCRemote::InPortControl_ptr PrintingPort::object()
+{
+  return _this();
+}
+
+void PrintingPort::waitUntilDone()
+{
+  struct sigaction action = {};
+  action.sa_handler = onInterrupt;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  std::unique_lock<std::mutex> lock(m_mutex);
+  while (!g_interrupted && (m_count == 0 || m_printed < m_count))
+    m_done.wait_for(lock, std::chrono::milliseconds(100));
+}
+
+char* PrintingPort::name()
+{
+  return CORBA::string_dup("rtc-ctl.print");
+}
+
+char* PrintingPort::dataType()
+{
+  return CORBA::string_dup(m_type.id.c_str());
+}
+
+RTCRemote::PutResult PrintingPort::put(const RTCRemote::CdrData& data)
+{
+  cdrMemoryStream sample(data.length() + 8);
+  sample.put_octet_array(data.get_buffer(), static_cast<int>(data.length()));
+  std::string line;
+  if (!m_type.print(sample, line))
+    return RTCRemote::PUT_REJECTED;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_count != 0 && m_printed >= m_count)
+    return RTCRemote::PUT_OK;
+  std::cout << line << std::endl;
+  ++m_printed;
+  m_done.notify_all();
+  return RTCRemote::PUT_OK;
+}
+}  // namespace RTC

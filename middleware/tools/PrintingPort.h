@@ -1,0 +1,40 @@
+// An in-port of the control tool: prints each sample it is sent, one line
+// each, until the count is reached or the user interrupts.
+#pragma once
+
+#include <Remote.hh>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "DataTypeText.h"
+
+namespace RTC
+{
+class PrintingPort : public POA_RTCRemote::InPortControl
+{
+public:
+  // count 0: until interrupted. Made on the heap: the object adapter
+  // holds a reference to it until deactivate() has finished.
+  PrintingPort(const DataTypeText& type, long count);
+
+  RTCRemote::InPortControl_ptr object();
+  void deactivate();
+  // Returns when count samples were printed, or on SIGINT or SIGTERM.
+  void waitUntilDone();
+
+  char* name() override;
+  char* dataType() override;
+  RTCRemote::PutResult put(const RTCRemote::CdrData& data) override;
+  void attachWriter(RTCRemote::OutPortControl_ptr, const char*, const char*) override {}
+  void detachWriter(const char*) override {}
+
+private:
+  const DataTypeText& m_type;
+  const long m_count;
+  long m_printed = 0;
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+  PortableServer::ObjectId_var m_id;
+};
+}  // namespace RTC

@@ -1,0 +1,361 @@
+// rtc-ctl: lists, wires, drives and watches the components of running
+// managers through the naming service.
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ComponentLookup.h"
+#include "DataTypeText.h"
+#include "PrintingPort.h"
+#include "coil/stringutil.h"
+#include "rtm/Orb.h"
+
+namespace
+{
+const char* const kUsage =
+    "usage: rtc-ctl [-n HOST:PORT] [-t MILLISECONDS] COMMAND ...\n"
+    "  list                              components, states, ports and connections\n"
+    "  connect WRITER.PORT READER.PORT   connect an out-port to an in-port\n"
+    "  disconnect WRITER.PORT READER.PORT\n"
+    "  activate|deactivate|reset COMPONENT\n"
+    "  get COMPONENT [KEY]               configuration\n"
+    "  set COMPONENT KEY VALUE           applied between cycles\n"
+    "  print COMPONENT.PORT [COUNT]      one line per sample the out-port writes\n"
+    "  inject COMPONENT.PORT VALUE       write one value into an in-port\n"
+    "  shutdown COMPONENT                shut down the manager hosting COMPONENT\n"
+    "The naming service is -n, else $RTC_NAMESERVER, else 127.0.0.1:2809.\n";
+
+// A failure with its one-line reason; exit status 1.
+struct Failure
+{
+  std::string reason;
+};
+
+const char* stateName(RTC::LifeCycleState state)
+{
+  switch (state)
+  {
+    case RTC::CREATED_STATE: return "Created";
+    case RTC::INACTIVE_STATE: return "Inactive";
+    case RTC::ACTIVE_STATE: return "Active";
+    case RTC::ERROR_STATE: return "Error";
+    default: return "Unknown";
+  }
+}
+
+const char* resultName(RTC::ReturnCode_t code)
+{
+  switch (code)
+  {
+    case RTC::RTC_OK: return "RTC_OK";
+    case RTC::RTC_ERROR: return "RTC_ERROR";
+    case RTC::BAD_PARAMETER: return "BAD_PARAMETER";
+    case RTC::UNSUPPORTED: return "UNSUPPORTED";
+    case RTC::OUT_OF_RESOURCES: return "OUT_OF_RESOURCES";
+    case RTC::PRECONDITION_NOT_MET: return "PRECONDITION_NOT_MET (not in a state that allows it)";
+    default: return "an unknown result";
+  }
+}
+
+class Control
+{
+public:
+  explicit Control(const std::string& nameServer) : m_lookup(nameServer) {}
+
+  RTCRemote::ComponentControl_ptr component(const std::string& name)
+  {
+    RTCRemote::ComponentControl_var found = m_lookup.find(name);
+    if (CORBA::is_nil(found))
+      throw Failure{"no component " + name};
+    return found._retn();
+  }
+
+  // "COMPONENT.PORT", split at its first dot.
+  static void splitPortPath(const std::string& path, std::string& component, std::string& port)
+  {
+    const size_t dot = path.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == path.size())
+      throw Failure{"'" + path + "' is not COMPONENT.PORT"};
+    component = path.substr(0, dot);
+    port = path.substr(dot + 1);
+  }
+
+  RTCRemote::OutPortControl_ptr outPort(const std::string& path)
+  {
+    std::string name, port;
+    splitPortPath(path, name, port);
+    RTCRemote::ComponentControl_var owner = component(name);
+    RTCRemote::OutPortControl_var found = owner->outPort(port.c_str());
+    if (CORBA::is_nil(found))
+      throw Failure{name + " has no out-port " + port};
+    RTC::boundCalls(found.in());
+    return found._retn();
+  }
+
+  RTCRemote::InPortControl_ptr inPort(const std::string& path)
+  {
+    std::string name, port;
+    splitPortPath(path, name, port);
+    RTCRemote::ComponentControl_var owner = component(name);
+    RTCRemote::InPortControl_var found = owner->inPort(port.c_str());
+    if (CORBA::is_nil(found))
+      throw Failure{name + " has no in-port " + port};
+    RTC::boundCalls(found.in());
+    return found._retn();
+  }
+
+  void list()
+  {
+    for (RTC::FoundComponent& found : m_lookup.all())
+    {
+      try
+      {
+        CORBA::String_var type = found.object->typeName();
+        std::cout << found.path << "  " << type.in() << "  " << stateName(found.object->state())
+                  << "\n";
+        RTCRemote::PortProfileList_var ports = found.object->ports();
+        for (CORBA::ULong i = 0; i < ports->length(); ++i)
+          listPort(ports[i]);
+      }
+      catch (const CORBA::Exception& e)
+      {
+        std::cout << found.path << "  (not answering: CORBA::" << e._name() << ")\n";
+      }
+    }
+  }
+
+  void connect(const std::string& writer, const std::string& reader)
+  {
+    RTCRemote::OutPortControl_var out = outPort(writer);
+    RTCRemote::InPortControl_var in = inPort(reader);
+    CORBA::String_var id;
+    CORBA::String_var why = out->connect(in, id.out());
+    if (why.in()[0] != '\0')
+      throw Failure{"cannot connect " + writer + " to " + reader + ": " + why.in()};
+  }
+
+  void disconnect(const std::string& writer, const std::string& reader)
+  {
+    RTCRemote::OutPortControl_var out = outPort(writer);
+    if (!out->disconnect(reader.c_str()))
+      throw Failure{writer + " is not connected to " + reader};
+  }
+
+  void changeState(const std::string& command, const std::string& name)
+  {
+    RTCRemote::ComponentControl_var target = component(name);
+    const RTC::ReturnCode_t result = command == "activate"     ? target->activate()
+                                     : command == "deactivate" ? target->deactivate()
+                                                               : target->reset();
+    if (result != RTC::RTC_OK)
+      throw Failure{command + " " + name + " gave " + resultName(result)};
+  }
+
+  void get(const std::string& name, const std::string& key)
+  {
+    RTCRemote::ComponentControl_var target = component(name);
+    RTCRemote::ConfigEntryList_var entries = target->configuration();
+    bool found = false;
+    for (CORBA::ULong i = 0; i < entries->length(); ++i)
+    {
+      if (key.empty())
+        std::cout << entries[i].key.in() << ": " << entries[i].value.in() << "\n";
+      else if (key == entries[i].key.in())
+      {
+        std::cout << entries[i].value.in() << "\n";
+        found = true;
+      }
+    }
+    if (!key.empty() && !found)
+      throw Failure{name + " has no configuration key " + key};
+  }
+
+  void set(const std::string& name, const std::string& key, const std::string& value)
+  {
+    RTCRemote::ComponentControl_var target = component(name);
+    if (!target->setConfiguration(key.c_str(), value.c_str()))
+      throw Failure{name + " has no configuration key " + key};
+  }
+
+  void inject(const std::string& path, const std::string& text)
+  {
+    RTCRemote::InPortControl_var in = inPort(path);
+    CORBA::String_var type = in->dataType();
+    const RTC::DataTypeText* codec = RTC::findDataType(type.in());
+    if (codec == nullptr)
+      throw Failure{path + " carries " + type.in() + ", which rtc-ctl cannot write"};
+    RTC::CdrSample sample;
+    std::string why;
+    if (!codec->parse(text, sample, why))
+      throw Failure{why + "; " + codec->shortName + " is written as " + codec->syntax};
+    RTCRemote::CdrData data(static_cast<CORBA::ULong>(sample->bufSize()),
+                            static_cast<CORBA::ULong>(sample->bufSize()),
+                            static_cast<CORBA::Octet*>(sample->bufPtr()), false);
+    if (in->put(data) != RTCRemote::PUT_OK)
+      throw Failure{path + " refused the value"};
+  }
+
+  void print(const std::string& path, long count)
+  {
+    RTCRemote::OutPortControl_var out = outPort(path);
+    CORBA::String_var type = out->dataType();
+    const RTC::DataTypeText* codec = RTC::findDataType(type.in());
+    if (codec == nullptr)
+      throw Failure{path + " carries " + type.in() + ", which rtc-ctl cannot print"};
+    PortableServer::Servant_var<RTC::PrintingPort> printer = new RTC::PrintingPort(*codec, count);
+    RTCRemote::InPortControl_var self = printer->object();
+    CORBA::String_var id;
+    CORBA::String_var why = out->connect(self, id.out());
+    if (why.in()[0] != '\0')
+    {
+      printer->deactivate();
+      throw Failure{"cannot watch " + path + ": " + why.in()};
+    }
+    printer->waitUntilDone();
+    try
+    {
+      out->disconnect(id.in());
+    }
+    catch (const CORBA::Exception&)
+    {
+      // The writer is gone: nothing to end.
+    }
+    printer->deactivate();
+  }
+
+  void shutdown(const std::string& name)
+  {
+    RTCRemote::ComponentControl_var target = component(name);
+    target->exitManager();
+  }
+
+private:
+  static void listPort(const RTCRemote::PortProfile& port)
+  {
+    std::cout << "  " << (port.isInPort ? "in  " : "out ") << port.name.in() << "  "
+              << RTC::shortTypeName(port.dataType.in());
+    if (port.rejected != 0)
+      std::cout << "  rejected " << port.rejected;
+    if (port.failedWrites != 0)
+      std::cout << "  failed writes " << port.failedWrites;
+    std::cout << "\n";
+    for (CORBA::ULong i = 0; i < port.connections.length(); ++i)
+      std::cout << "      " << port.connections[i].in() << "\n";
+  }
+
+  RTC::ComponentLookup m_lookup;
+};
+
+void requireArguments(const std::vector<std::string>& args, size_t least, size_t most)
+{
+  if (args.size() < least || args.size() > most)
+    throw Failure{"wrong number of arguments for " + args[0] + "\n" + kUsage};
+}
+
+void run(Control& control, const std::vector<std::string>& args)
+{
+  const std::string& command = args[0];
+  if (command == "list")
+  {
+    requireArguments(args, 1, 1);
+    control.list();
+  }
+  else if (command == "connect" || command == "disconnect")
+  {
+    requireArguments(args, 3, 3);
+    if (command == "connect")
+      control.connect(args[1], args[2]);
+    else
+      control.disconnect(args[1], args[2]);
+  }
+  else if (command == "activate" || command == "deactivate" || command == "reset")
+  {
+    requireArguments(args, 2, 2);
+    control.changeState(command, args[1]);
+  }
+  else if (command == "get")
+  {
+    requireArguments(args, 2, 3);
+    control.get(args[1], args.size() == 3 ? args[2] : "");
+  }
+  else if (command == "set")
+  {
+    requireArguments(args, 4, 4);
+    control.set(args[1], args[2], args[3]);
+  }
+  else if (command == "inject")
+  {
+    requireArguments(args, 3, 3);
+    control.inject(args[1], args[2]);
+  }
+  else if (command == "print")
+  {
+    requireArguments(args, 2, 3);
+    long count = 0;
+    if (args.size() == 3 && (!coil::stringTo(count, args[2].c_str()) || count <= 0))
+      throw Failure{"COUNT must be a positive number, got '" + args[2] + "'"};
+    control.print(args[1], count);
+  }
+  else if (command == "shutdown")
+  {
+    requireArguments(args, 2, 2);
+    control.shutdown(args[1]);
+  }
+  else
+  {
+    throw Failure{"unknown command " + command + "\n" + kUsage};
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  const char* fromEnvironment = std::getenv("RTC_NAMESERVER");
+  std::string nameServer = fromEnvironment != nullptr ? fromEnvironment : "127.0.0.1:2809";
+  unsigned long timeoutMs = 30000;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i)
+  {
+    const std::string arg = argv[i];
+    if ((arg == "-n" || arg == "-t") && i + 1 < argc && args.empty())
+    {
+      const std::string value = argv[++i];
+      if (arg == "-n")
+        nameServer = value;
+      else if (!coil::stringTo(timeoutMs, value.c_str()) || timeoutMs == 0)
+      {
+        std::cerr << "rtc-ctl: -t expects milliseconds, got '" << value << "'\n";
+        return 2;
+      }
+    }
+    else
+      args.push_back(arg);
+  }
+  if (args.empty())
+  {
+    std::cerr << kUsage;
+    return 2;
+  }
+  RTC::setCallTimeoutMs(timeoutMs);
+  try
+  {
+    RTC::rootPoa();
+    Control control(nameServer);
+    run(control, args);
+  }
+  catch (const Failure& failure)
+  {
+    std::cerr << "rtc-ctl: " << failure.reason << std::endl;
+    return 1;
+  }
+  catch (const CORBA::Exception& e)
+  {
+    std::cerr << "rtc-ctl: the call failed with CORBA::" << e._name()
+              << " (is the naming service at " << nameServer << " running?)" << std::endl;
+    return 1;
+  }
+  std::cout.flush();
+  return 0;
+}
