@@ -1,0 +1,40 @@
+// Camera frames for the camera stand-in and the face detector: frames from
+// image or video files, and their form on the wire.
+#pragma once
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <string>
+#include <vector>
+
+#include "rtm/idl/InterfaceDataTypesSkel.h"
+
+namespace peers
+{
+const int kFrameWidth = 640;
+const int kFrameHeight = 480;
+
+// Frames from a comma-separated list of image files, or from one video file,
+// each made 640 x 480 BGR.
+class FrameSource
+{
+public:
+  bool open(const std::string& source, std::string& why);
+  // The next frame; after the last one, the first again when loop is set.
+  // False when there is no further frame.
+  bool next(cv::Mat& frame, bool loop);
+
+private:
+  std::vector<cv::Mat> m_images;
+  size_t m_nextImage = 0;
+  cv::VideoCapture m_video;
+  std::string m_videoPath;
+};
+
+// 640 x 480, 3 bytes a pixel, blue-green-red, rows from the top.
+void toCameraImage(const cv::Mat& bgr, RTC::CameraImage& image);
+// A view of a received frame; false with why when its pixels do not match
+// its width and height at 3 bytes a pixel.
+bool viewCameraImage(const RTC::CameraImage& image, cv::Mat& bgr, std::string& why);
+}  // namespace peers

@@ -1,0 +1,143 @@
+// Face-detector stand-in: finds faces in camera frames with OpenCV's frontal
+// face cascade and writes them on "faces" as detection rectangles, the faces
+// of one frame back to back with one time stamp.
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <iostream>
+
+#include "CameraFrames.h"
+#include "rtm/DataFlowComponentBase.h"
+#include "rtm/DataInPort.h"
+#include "rtm/DataOutPort.h"
+#include "rtm/Manager.h"
+
+namespace
+{
+const char* const face_detector_spec[] = {
+    "implementation_id", "FaceDetector",
+    "type_name", "FaceDetector",
+    "description", "finds frontal faces in camera frames",
+    "version", "1.0.0",
+    "vendor", "Ostrivane",
+    "category", "peer",
+    "activity_type", "PERIODIC",
+    "kind", "DataFlowComponent",
+    "max_instance", "1",
+    "language", "C++",
+    "lang_type", "compile",
+    "conf.default.cascade", "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml",
+    "conf.default.scale_factor", "1.1",
+    "conf.default.min_neighbors", "3",
+    "conf.default.min_size", "20",
+    "",
+};
+
+class FaceDetector : public RTC::DataFlowComponentBase
+{
+public:
+  explicit FaceDetector(RTC::Manager* manager)
+      : RTC::DataFlowComponentBase(manager),
+        m_image(),
+        m_imageIn("image", m_image),
+        m_faces(),
+        m_facesOut("faces", m_faces)
+  {
+  }
+
+  RTC::ReturnCode_t onInitialize() override
+  {
+    addInPort("image", m_imageIn);
+    addOutPort("faces", m_facesOut);
+    bindParameter("cascade", m_cascadePath,
+                  "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml");
+    bindParameter("scale_factor", m_scaleFactor, "1.1");
+    bindParameter("min_neighbors", m_minNeighbors, "3");
+    bindParameter("min_size", m_minSize, "20");
+    return RTC::RTC_OK;
+  }
+
+  RTC::ReturnCode_t onActivated(RTC::UniqueId) override
+  {
+    if (!m_cascade.load(m_cascadePath))
+    {
+      std::cerr << "FaceDetector: cannot load the cascade " << m_cascadePath << std::endl;
+      return RTC::RTC_ERROR;
+    }
+    return RTC::RTC_OK;
+  }
+
+  RTC::ReturnCode_t onExecute(RTC::UniqueId) override
+  {
+    if (!m_imageIn.isNew())
+      return RTC::RTC_OK;
+    while (!m_imageIn.isEmpty())
+      m_imageIn.read();
+    cv::Mat frame;
+    std::string why;
+    if (!peers::viewCameraImage(m_image, frame, why))
+    {
+      std::cerr << "FaceDetector: frame skipped: " << why << std::endl;
+      return RTC::RTC_OK;
+    }
+    publish(detect(frame));
+    return RTC::RTC_OK;
+  }
+
+private:
+  std::vector<cv::Rect> detect(const cv::Mat& frame)
+  {
+    cv::Mat grey;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    cv::equalizeHist(grey, grey);
+    std::vector<cv::Rect> faces;
+    if (m_scaleFactor > 1.0 && m_minNeighbors >= 0 && m_minSize >= 0)
+      m_cascade.detectMultiScale(grey, faces, m_scaleFactor, m_minNeighbors, 0,
+                                 cv::Size(m_minSize, m_minSize));
+    return faces;
+  }
+
+  void publish(const std::vector<cv::Rect>& faces)
+  {
+    if (faces.empty())
+      return;
+    RTC::setTimestamp(m_faces);
+    m_faces.points.length(2);
+    for (const cv::Rect& face : faces)
+    {
+      m_faces.points[0].point.x = face.x;
+      m_faces.points[0].point.y = face.y;
+      m_faces.points[1].point.x = face.x + face.width;
+      m_faces.points[1].point.y = face.y + face.height;
+      m_facesOut.write();
+    }
+  }
+
+  std::string m_cascadePath;
+  double m_scaleFactor = 1.1;
+  int m_minNeighbors = 3;
+  int m_minSize = 20;
+  RTC::CameraImage m_image;
+  RTC::InPort<RTC::CameraImage> m_imageIn;
+  RTC::PointCloud m_faces;
+  RTC::OutPort<RTC::PointCloud> m_facesOut;
+  cv::CascadeClassifier m_cascade;
+};
+
+RTC::RTObject_impl* FaceDetectorCreate(RTC::Manager* manager)
+{
+  return new FaceDetector(manager);
+}
+
+void FaceDetectorDelete(RTC::RTObject_impl* component)
+{
+  delete component;
+}
+}  // namespace
+
+extern "C" void FaceDetectorInit(RTC::Manager* manager)
+{
+  coil::Properties profile(face_detector_spec);
+  manager->registerFactory(profile, FaceDetectorCreate, FaceDetectorDelete);
+}

@@ -1,0 +1,119 @@
+// Range-sensor stand-in: plays recorded scans, or scans made from a scene of
+// people in front of a wall, on "range".
+
+#include <iostream>
+
+#include "Pacer.h"
+#include "ScanScene.h"
+#include "rtm/DataFlowComponentBase.h"
+#include "rtm/DataOutPort.h"
+#include "rtm/Manager.h"
+
+namespace
+{
+const char* const range_player_spec[] = {
+    "implementation_id", "RangePlayer",
+    "type_name", "RangePlayer",
+    "description", "plays recorded or made-up range scans",
+    "version", "1.0.0",
+    "vendor", "Ostrivane",
+    "category", "peer",
+    "activity_type", "PERIODIC",
+    "kind", "DataFlowComponent",
+    "max_instance", "1",
+    "language", "C++",
+    "lang_type", "compile",
+    "conf.default.scan_file", "",
+    "conf.default.scene", "wall=3000",
+    "conf.default.steps", "800",
+    "conf.default.scans_per_second", "10",
+    "",
+};
+
+class RangePlayer : public RTC::DataFlowComponentBase
+{
+public:
+  explicit RangePlayer(RTC::Manager* manager)
+      : RTC::DataFlowComponentBase(manager), m_range(), m_rangeOut("range", m_range)
+  {
+  }
+
+  RTC::ReturnCode_t onInitialize() override
+  {
+    addOutPort("range", m_rangeOut);
+    bindParameter("scan_file", m_scanFile, "");
+    bindParameter("scene", m_scene, "wall=3000");
+    bindParameter("steps", m_steps, "800");
+    bindParameter("scans_per_second", m_scansPerSecond, "10");
+    return RTC::RTC_OK;
+  }
+
+  // A recording wins over a scene.
+  RTC::ReturnCode_t onActivated(RTC::UniqueId) override
+  {
+    std::string why;
+    m_scans.clear();
+    m_next = 0;
+    if (!m_scanFile.empty())
+    {
+      if (!peers::readScanFile(m_scanFile, m_scans, why))
+      {
+        std::cerr << "RangePlayer: " << why << std::endl;
+        return RTC::RTC_ERROR;
+      }
+    }
+    else
+    {
+      peers::ScanScene scene;
+      if (!peers::parseScene(m_scene, scene, why))
+      {
+        std::cerr << "RangePlayer: scene: " << why << std::endl;
+        return RTC::RTC_ERROR;
+      }
+      m_scans.push_back(peers::renderScan(scene, m_steps));
+    }
+    m_pacer.restart();
+    return RTC::RTC_OK;
+  }
+
+  RTC::ReturnCode_t onExecute(RTC::UniqueId) override
+  {
+    if (m_scans.empty() || !m_pacer.due(m_scansPerSecond))
+      return RTC::RTC_OK;
+    const std::vector<double>& scan = m_scans[m_next];
+    m_next = (m_next + 1) % m_scans.size();
+    m_range.ranges.length(static_cast<CORBA::ULong>(scan.size()));
+    for (CORBA::ULong i = 0; i < scan.size(); ++i)
+      m_range.ranges[i] = scan[i];
+    m_rangeOut.write();
+    return RTC::RTC_OK;
+  }
+
+private:
+  std::string m_scanFile;
+  std::string m_scene;
+  int m_steps = 800;
+  double m_scansPerSecond = 0;
+  RTC::RangeData m_range;
+  RTC::OutPort<RTC::RangeData> m_rangeOut;
+  std::vector<std::vector<double>> m_scans;
+  size_t m_next = 0;
+  peers::Pacer m_pacer;
+};
+
+RTC::RTObject_impl* RangePlayerCreate(RTC::Manager* manager)
+{
+  return new RangePlayer(manager);
+}
+
+void RangePlayerDelete(RTC::RTObject_impl* component)
+{
+  delete component;
+}
+}  // namespace
+
+extern "C" void RangePlayerInit(RTC::Manager* manager)
+{
+  coil::Properties profile(range_player_spec);
+  manager->registerFactory(profile, RangePlayerCreate, RangePlayerDelete);
+}
