@@ -3,7 +3,7 @@
 namespace RTC
 {
 bool ConfigAdmin::bind(const std::string& key, const std::string& defaultText,
-                       std::function<void(const std::string&)> assign)
+                       std::function<bool(const std::string&)> assign)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_bindings.count(key) != 0)
@@ -24,8 +24,8 @@ void ConfigAdmin::applyAll()
   std::lock_guard<std::mutex> lock(m_mutex);
   for (auto& entry : m_bindings)
   {
-    if (m_active.hasKey(entry.first))
-      entry.second.assign(m_active.getProperty(entry.first));
+    if (m_active.hasKey(entry.first) && !entry.second.assign(m_active.getProperty(entry.first)))
+      m_active.setProperty(entry.first, entry.second.defaultText);
   }
 }
 
@@ -43,10 +43,9 @@ void ConfigAdmin::applyPending()
   std::lock_guard<std::mutex> lock(m_mutex);
   for (const auto& change : m_pending)
   {
-    m_active.setProperty(change.first, change.second);
     auto binding = m_bindings.find(change.first);
-    if (binding != m_bindings.end())
-      binding->second.assign(change.second);
+    const bool accepted = binding == m_bindings.end() || binding->second.assign(change.second);
+    m_active.setProperty(change.first, accepted ? change.second : binding->second.defaultText);
   }
   m_pending.clear();
 }

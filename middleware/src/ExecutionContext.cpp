@@ -156,10 +156,14 @@ void ExecutionContext::runPeriod()
   if (m_state == ACTIVE_STATE)
   {
     ReturnCode_t result = invoke("onExecute", &RTObject_impl::onExecute);
-    if (result == RTC_OK)
-      result = invoke("onStateUpdate", &RTObject_impl::onStateUpdate);
     if (result != RTC_OK)
+    {
       enterError("onExecute", result);
+      return;
+    }
+    result = invoke("onStateUpdate", &RTObject_impl::onStateUpdate);
+    if (result != RTC_OK)
+      enterError("onStateUpdate", result);
   }
   else if (m_state == ERROR_STATE)
   {

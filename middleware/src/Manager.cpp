@@ -57,6 +57,11 @@ bool readConfigFile(const std::string& path, coil::Properties& config, std::stri
     }
     config.setProperty(coil::trim(text.substr(0, colon)), coil::trim(text.substr(colon + 1)));
   }
+  if (file.bad())
+  {
+    error = "cannot read configuration file " + path;
+    return false;
+  }
   return true;
 }
 
@@ -114,14 +119,33 @@ Manager* Manager::init(int argc, char** argv)
   Manager* manager = new Manager();
   manager->m_config = coil::Properties(kDefaults);
   std::string error;
-  if (!manager->parseCommandLine(argc, argv, error))
+  const char* program = argc > 0 && argv[0] ? argv[0] : "rtm";
+  bool ok = manager->parseCommandLine(argc, argv, error);
+  if (ok)
   {
-    std::cerr << (argc > 0 && argv[0] ? argv[0] : "rtm") << ": " << error << std::endl;
-    std::cerr << "usage: " << (argc > 0 && argv[0] ? argv[0] : "rtm")
-              << " [-f FILE] [-o key:value]... [-ORBoption value]..." << std::endl;
+    try
+    {
+      rootPoa();
+    }
+    catch (const CORBA::Exception& e)
+    {
+      error = std::string("the broker refused its options (CORBA::") + e._name() + ")";
+      ok = false;
+    }
+  }
+  if (!ok)
+  {
+    std::cerr << program << ": " << error << std::endl;
+    std::cerr << "usage: " << program << " [-f FILE] [-o key:value]... [-ORBoption value]..."
+              << std::endl;
     std::exit(2);
   }
-  rootPoa();
+  // From here on a termination request waits for runManager, which shuts
+  // the components down in order.
+  struct sigaction action = {};
+  action.sa_handler = onTerminationSignal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
   manager->m_directory.reset(new ComponentDirectory(
       *manager, !manager->m_config.getProperty("corba.nameservers").empty()));
   g_manager = manager;
@@ -224,11 +248,11 @@ void Manager::setModuleInitProc(ModuleInitProc proc)
 bool Manager::activateManager()
 {
   bool ok = true;
-  for (const std::string& module : coil::split(m_config.getProperty("manager.modules.preload"), ','))
+  for (const std::string& module : listSetting("manager.modules.preload"))
     ok = load(module) && ok;
   if (m_initProc != nullptr)
     m_initProc(this);
-  for (const std::string& type : coil::split(m_config.getProperty("manager.components.precreate"), ','))
+  for (const std::string& type : listSetting("manager.components.precreate"))
   {
     if (createComponent(type.c_str()) == nullptr)
     {
@@ -236,7 +260,7 @@ bool Manager::activateManager()
       ok = false;
     }
   }
-  for (const std::string& link : coil::split(m_config.getProperty("manager.components.preconnect"), ','))
+  for (const std::string& link : listSetting("manager.components.preconnect"))
   {
     const size_t caret = link.find('^');
     if (caret == std::string::npos)
@@ -248,7 +272,7 @@ bool Manager::activateManager()
     }
     ok = connect(coil::trim(link.substr(0, caret)), coil::trim(link.substr(caret + 1))) && ok;
   }
-  for (const std::string& name : coil::split(m_config.getProperty("manager.components.preactivation"), ','))
+  for (const std::string& name : listSetting("manager.components.preactivation"))
   {
     RTObject_impl* component = getComponent(name);
     if (component == nullptr)
@@ -271,10 +295,6 @@ void Manager::runManager(bool no_block)
 {
   if (no_block)
     return;
-  struct sigaction action = {};
-  action.sa_handler = onTerminationSignal;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
   {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_shutdownRequested && !g_signalled)
@@ -388,9 +408,16 @@ RTObject_impl* Manager::createComponent(const char* arguments)
   return component;
 }
 
+std::vector<std::string> Manager::listSetting(const std::string& key) const
+{
+  std::vector<std::string> items = coil::split(m_config.getProperty(key), ',');
+  items.erase(std::remove(items.begin(), items.end(), std::string()), items.end());
+  return items;
+}
+
 std::vector<std::string> Manager::moduleSearchPath() const
 {
-  std::vector<std::string> path = coil::split(m_config.getProperty("manager.modules.load_path"), ',');
+  std::vector<std::string> path = listSetting("manager.modules.load_path");
   path.push_back(".");
   path.push_back(executableDirectory());
   return path;

@@ -1,6 +1,7 @@
 #include "coil/stringutil.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -108,13 +109,24 @@ bool stringTo(unsigned short& val, const char* str) { return parseUnsigned(val, 
 bool stringTo(unsigned int& val, const char* str) { return parseUnsigned(val, str); }
 bool stringTo(unsigned long& val, const char* str) { return parseUnsigned(val, str); }
 
+// Not-a-number is no setting: every comparison with it would quietly fail.
+template <class Real, class Parse>
+bool parseReal(Real& val, const char* str, Parse parse)
+{
+  Real parsed;
+  if (!parseWhole(parsed, str, parse) || std::isnan(parsed))
+    return false;
+  val = parsed;
+  return true;
+}
+
 bool stringTo(float& val, const char* str)
 {
-  return parseWhole(val, str, [](const char* s, char** e) { return std::strtof(s, e); });
+  return parseReal(val, str, [](const char* s, char** e) { return std::strtof(s, e); });
 }
 
 bool stringTo(double& val, const char* str)
 {
-  return parseWhole(val, str, [](const char* s, char** e) { return std::strtod(s, e); });
+  return parseReal(val, str, [](const char* s, char** e) { return std::strtod(s, e); });
 }
 }  // namespace coil

@@ -23,8 +23,10 @@ public:
                      bool (*conversion)(VarType&, const char*) = coil::stringTo)
   {
     auto assign = [&var, conversion, def = std::string(defaultText)](const std::string& text) {
-      if (!conversion(var, text.c_str()))
-        conversion(var, def.c_str());
+      if (conversion(var, text.c_str()))
+        return true;
+      conversion(var, def.c_str());
+      return false;
     };
     return bind(key, defaultText, assign);
   }
@@ -38,6 +40,7 @@ public:
   // Queues a change; false when the key is neither bound nor in the set.
   bool requestChange(const std::string& key, const std::string& text);
   // Applies the queued changes; only from the thread that runs the callbacks.
+  // A rejected text leaves the default text active, as the variable does.
   void applyPending();
 
   bool getValue(const std::string& key, std::string& text) const;
@@ -45,12 +48,14 @@ public:
 
 private:
   bool bind(const std::string& key, const std::string& defaultText,
-            std::function<void(const std::string&)> assign);
+            std::function<bool(const std::string&)> assign);
 
   struct Binding
   {
     std::string defaultText;
-    std::function<void(const std::string&)> assign;
+    // Gives the variable the value of a text, or of the default text when
+    // the text is rejected; false then.
+    std::function<bool(const std::string&)> assign;
   };
 
   mutable std::mutex m_mutex;

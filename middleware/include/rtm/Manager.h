@@ -67,6 +67,8 @@ private:
   bool parseCommandLine(int argc, char** argv, std::string& error);
   bool applyBrokerSettings(std::vector<std::string> orbOptions, std::string& error);
   void shutdownComponents();
+  // A comma-separated setting, without empty entries.
+  std::vector<std::string> listSetting(const std::string& key) const;
   std::vector<std::string> moduleSearchPath() const;
 
   struct Factory

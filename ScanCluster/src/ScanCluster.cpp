@@ -1,0 +1,178 @@
+#include "ScanCluster.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "ScanView.h"
+
+namespace
+{
+const char* const scancluster_spec[] = {
+    "implementation_id", "ScanCluster",
+    "type_name", "ScanCluster",
+    "description", "segmentation",
+    "version", "1.0.0",
+    "vendor", "Ostrivane",
+    "category", "segmentation",
+    "activity_type", "PERIODIC",
+    "kind", "DataFlowComponent",
+    "max_instance", "1",
+    "language", "C++",
+    "lang_type", "compile",
+    "conf.default.max_detectable_distance", "3000",
+    "conf.default.devide_distance", "100",
+    "conf.default.scan_count", "170",
+    "conf.default.max_object_size", "600",
+    "conf.default.min_object_size", "150",
+    "conf.default.show_detection_result", "0",
+    "conf.__widget__.max_detectable_distance", "text",
+    "conf.__widget__.devide_distance", "text",
+    "conf.__widget__.scan_count", "text",
+    "conf.__widget__.max_object_size", "text",
+    "conf.__widget__.min_object_size", "text",
+    "conf.__widget__.show_detection_result", "radio",
+    "conf.__constraints__.show_detection_result", "(0,1)",
+    ""};
+
+void sleepAfterScan()
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+ScanPause g_scanPause = sleepAfterScan;
+
+RTC::RTObject_impl* ScanClusterCreate(RTC::Manager* manager)
+{
+  return new ScanCluster(manager);
+}
+
+void ScanClusterDelete(RTC::RTObject_impl* component)
+{
+  delete component;
+}
+}  // namespace
+
+void setScanPause(ScanPause pause)
+{
+  g_scanPause = pause != nullptr ? pause : sleepAfterScan;
+}
+
+ScanCluster::ScanCluster(RTC::Manager* manager)
+    : RTC::DataFlowComponentBase(manager),
+      m_Range(),
+      m_RangeIn("Range", m_Range, 64, false, false, 0, 0),
+      m_Segmentated_Range(),
+      m_Segmentated_RangeOut("Segmentated_Range", m_Segmentated_Range)
+{
+}
+
+ScanCluster::~ScanCluster() = default;
+
+RTC::ReturnCode_t ScanCluster::onInitialize()
+{
+  addInPort("Range", m_RangeIn);
+  addOutPort("Segmentated_Range", m_Segmentated_RangeOut);
+  bindParameter("max_detectable_distance", m_max_detectable_distance, "3000");
+  bindParameter("devide_distance", m_devide_distance, "100");
+  bindParameter("scan_count", m_scan_count, "170");
+  bindParameter("max_object_size", m_max_object_size, "600");
+  bindParameter("min_object_size", m_min_object_size, "150");
+  bindParameter("show_detection_result", m_show_detection_result, "0");
+  initRangeBuffers(kMaskedScanLength);
+  return RTC::RTC_OK;
+}
+
+RTC::ReturnCode_t ScanCluster::onActivated(RTC::UniqueId ec_id)
+{
+  openScanView();
+  return RTC::RTC_OK;
+}
+
+RTC::ReturnCode_t ScanCluster::onDeactivated(RTC::UniqueId ec_id)
+{
+  return RTC::RTC_OK;
+}
+
+RTC::ReturnCode_t ScanCluster::onExecute(RTC::UniqueId ec_id)
+{
+  runCycle();
+  return RTC::RTC_OK;
+}
+
+void ScanCluster::runCycle()
+{
+  int start[kClusterSlots] = {};
+  int end[kClusterSlots] = {};
+  if (!readLatestScan())
+    return;
+  // A scan the window does not fit is dropped whole, so that a bad scan or
+  // setting never stops the component.
+  const std::string problem = scanProblem(m_Range.ranges.length(), segmentationLimits());
+  if (!problem.empty())
+  {
+    std::cerr << "ScanCluster: " << problem << "; scan skipped" << std::endl;
+    return;
+  }
+  segmentScan(start, end);
+  if (m_show_detection_result)
+    updateScanView();
+  g_scanPause();
+}
+
+bool ScanCluster::readLatestScan()
+{
+  if (!m_RangeIn.isNew())
+    return false;
+  while (!m_RangeIn.isEmpty())
+    m_RangeIn.read();
+  return true;
+}
+
+void ScanCluster::segmentScan(int start[kClusterSlots], int end[kClusterSlots])
+{
+  segmentRanges(segmentationLimits(), m_Range.ranges, start, end, g_objectCentres,
+                m_Segmentated_Range.ranges);
+  m_Segmentated_RangeOut.write();
+}
+
+void ScanCluster::updateScanView()
+{
+  if (m_Range.ranges.length() < static_cast<CORBA::ULong>(kMaskedScanLength))
+  {
+    std::cerr << "ScanCluster: a scan of " << m_Range.ranges.length()
+              << " readings is too short for the scan view, which needs " << kMaskedScanLength
+              << "; view not updated" << std::endl;
+    return;
+  }
+  storeRawScan(m_Range);
+  storeSegmentedScan(m_Segmentated_Range);
+  storeObjectCentres(g_objectCentres);
+  pumpScanViewOnce();
+}
+
+SegmentationLimits ScanCluster::segmentationLimits() const
+{
+  return {m_max_detectable_distance, m_devide_distance, m_scan_count, m_max_object_size,
+          m_min_object_size};
+}
+
+void ScanCluster::initRangeBuffers(int count)
+{
+  m_Range.ranges.length(count);
+  m_Segmentated_Range.ranges.length(count);
+  for (int i = 0; i < count; ++i)
+  {
+    m_Range.ranges[i] = 0.0;
+    m_Segmentated_Range.ranges[i] = 0.0;
+  }
+}
+
+extern "C"
+{
+  void ScanClusterInit(RTC::Manager* manager)
+  {
+    coil::Properties profile(scancluster_spec);
+    manager->registerFactory(profile, ScanClusterCreate, ScanClusterDelete);
+  }
+}

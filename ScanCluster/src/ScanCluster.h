@@ -1,0 +1,56 @@
+// Laser-scan segmentation component: takes range scans on "Range", cuts the
+// newest into object-sized clusters and publishes the masked scan on
+// "Segmentated_Range".
+#pragma once
+
+#include "rtm/Manager.h"
+#include "rtm/DataFlowComponentBase.h"
+#include "rtm/DataInPort.h"
+#include "rtm/DataOutPort.h"
+#include "rtm/idl/BasicDataTypeSkel.h"
+#include "rtm/idl/ExtendedDataTypesSkel.h"
+#include "rtm/idl/InterfaceDataTypesSkel.h"
+#include "coil/Properties.h"
+
+#include "ScanSegmentation.h"
+
+class ScanCluster : public RTC::DataFlowComponentBase
+{
+public:
+  explicit ScanCluster(RTC::Manager* manager);
+  ~ScanCluster() override;
+
+  RTC::ReturnCode_t onInitialize() override;
+  RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
+  RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
+  RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
+
+private:
+  void runCycle();
+  bool readLatestScan();
+  void segmentScan(int start[kClusterSlots], int end[kClusterSlots]);
+  void updateScanView();
+  void initRangeBuffers(int count);
+  SegmentationLimits segmentationLimits() const;
+
+  int m_max_detectable_distance;
+  int m_devide_distance;
+  int m_scan_count;
+  int m_max_object_size;
+  int m_min_object_size;
+  bool m_show_detection_result;
+  RTC::RangeData m_Range;
+  RTC::InPort<RTC::RangeData> m_RangeIn;
+  RTC::RangeData m_Segmentated_Range;
+  RTC::OutPort<RTC::RangeData> m_Segmentated_RangeOut;
+};
+
+// The pause that follows every processed scan (100 ms); tests put a quicker
+// one in its place. Null restores the real pause.
+using ScanPause = void (*)();
+void setScanPause(ScanPause pause);
+
+extern "C"
+{
+  void ScanClusterInit(RTC::Manager* manager);
+}

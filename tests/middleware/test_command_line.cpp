@@ -1,0 +1,98 @@
+// A manager started with a bad command line or configuration file says what
+// is wrong and ends with status 2; it never starts half-configured.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ManagerSession.h"
+#include "ScratchDir.h"
+#include "rtm/Orb.h"
+
+namespace
+{
+using middleware_test::initManager;
+using middleware_test::ScratchDir;
+
+class CommandLine : public ::testing::Test
+{
+protected:
+  // The broker runs threads; a death test must start its child afresh.
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void TearDown() override { RTC::Manager::terminate(); }
+};
+
+const std::string dataDir = MIDDLEWARE_TEST_DATA;
+
+struct BadCommandLine
+{
+  std::vector<std::string> options;
+  const char* message;  // a regular expression for standard error
+};
+
+TEST_F(CommandLine, RejectsABadOptionWithAMessageAndUsage)
+{
+  const std::vector<BadCommandLine> table{
+      {{"-x"}, "unknown option -x"},
+      {{"--help"}, "unknown option --help"},
+      {{"Relay"}, "unexpected argument Relay"},
+      {{"-o"}, "option -o needs a value"},
+      {{"-f"}, "option -f needs a value"},
+      {{"-o", "no_colon"}, "-o expects key:value, got 'no_colon'"},
+      {{"-o", " :value"}, "-o expects key:value"},
+      {{"-o", "a:1", "-x", "2"}, "unknown option -x"},
+  };
+  for (const BadCommandLine& row : table)
+  {
+    EXPECT_EXIT(initManager(row.options), ::testing::ExitedWithCode(2), row.message)
+        << row.options[0];
+    EXPECT_EXIT(initManager(row.options), ::testing::ExitedWithCode(2),
+                "usage: test \\[-f FILE\\]");
+  }
+}
+
+TEST_F(CommandLine, RejectsAConfigurationFileThatCannotBeRead)
+{
+  EXPECT_EXIT(initManager({"-f", dataDir + "/no-such-file.conf"}), ::testing::ExitedWithCode(2),
+              "cannot read configuration file .*/no-such-file.conf");
+  // A folder opens like a file but holds no configuration.
+  EXPECT_EXIT(initManager({"-f", dataDir}), ::testing::ExitedWithCode(2),
+              "cannot read configuration file");
+}
+
+TEST_F(CommandLine, NamesTheFileAndLineOfAMalformedConfigurationLine)
+{
+  EXPECT_EXIT(initManager({"-f", dataDir + "/missing-colon.conf"}), ::testing::ExitedWithCode(2),
+              "missing-colon.conf:4: expected 'key: value', got 'gain 3'");
+  EXPECT_EXIT(initManager({"-f", dataDir + "/missing-key.conf"}), ::testing::ExitedWithCode(2),
+              "missing-key.conf:1: expected 'key: value', got ': 10'");
+}
+
+TEST_F(CommandLine, ABrokerOptionTheBrokerDoesNotKnowEndsTheProcessWithAMessage)
+{
+  EXPECT_EXIT(
+      {
+        initManager({"-ORBnoSuchOption", "1"});
+        RTC::orb();
+      },
+      ::testing::ExitedWithCode(2), "noSuchOption");
+}
+
+TEST_F(CommandLine, AcceptsCommentsBlanksAndValuesHoldingColons)
+{
+  ScratchDir dir;
+  const std::string file = dir.write("good.conf",
+                                       "# settings\n"
+                                       "\n"
+                                       "  manager.modules.load_path :  /a/b , /c  \n"
+                                       "Relay0.conf.default.label: at 10:30\n"
+                                       "empty.value:\n");
+  RTC::Manager* manager = initManager({"-f", file});
+  ASSERT_NE(manager, nullptr);
+  const coil::Properties& config = manager->getConfig();
+  EXPECT_EQ(config.getProperty("manager.modules.load_path"), "/a/b , /c");
+  EXPECT_EQ(config.getProperty("Relay0.conf.default.label"), "at 10:30");
+  EXPECT_TRUE(config.hasKey("empty.value"));
+  EXPECT_EQ(config.getProperty("exec_cxt.periodic.rate"), "1000");
+}
+}  // namespace

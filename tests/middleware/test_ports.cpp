@@ -1,0 +1,383 @@
+// Data ports: every reader gets its own copy of each sample, in order, from a
+// bounded buffer; connections are checked, ended at both ends, and survive
+// many writers; a malformed message is refused and never read.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rtm/DataInPort.h"
+#include "rtm/DataOutPort.h"
+#include "rtm/RTObject.h"
+#include "rtm/idl/BasicDataTypeSkel.h"
+#include "rtm/idl/InterfaceDataTypesSkel.h"
+
+namespace
+{
+// A writer and a reader of TimedLong, connected, as two components would hold them.
+struct LongLink
+{
+  LongLink() { EXPECT_TRUE(writer.connect(reader)); }
+
+  std::vector<long> drain()
+  {
+    std::vector<long> values;
+    while (reader.read())
+      values.push_back(readValue.data);
+    return values;
+  }
+
+  RTC::TimedLong writeValue{};
+  RTC::OutPort<RTC::TimedLong> writer{"out", writeValue};
+  RTC::TimedLong readValue{};
+  RTC::InPort<RTC::TimedLong> reader{"in", readValue, 64, false, false, 0, 0};
+};
+
+TEST(Ports, DeliversSamplesInTheOrderWritten)
+{
+  LongLink link;
+  for (long value : {3, 1, 4, 1, 5})
+  {
+    link.writeValue.data = value;
+    EXPECT_TRUE(link.writer.write());
+  }
+  EXPECT_TRUE(link.reader.isNew());
+  EXPECT_EQ(link.drain(), (std::vector<long>{3, 1, 4, 1, 5}));
+  EXPECT_TRUE(link.reader.isEmpty());
+  EXPECT_FALSE(link.reader.isNew());
+}
+
+TEST(Ports, ReadingAnEmptyPortLeavesTheVariableAlone)
+{
+  LongLink link;
+  link.readValue.data = 77;
+  link.readValue.tm.sec = 5;
+  EXPECT_FALSE(link.reader.read());
+  EXPECT_EQ(link.readValue.data, 77);
+  EXPECT_EQ(link.readValue.tm.sec, 5u);
+}
+
+TEST(Ports, AFullBufferDropsTheOldestSamples)
+{
+  LongLink link;
+  for (long value = 1; value <= 70; ++value)
+    link.writer.write(RTC::TimedLong{{0, 0}, static_cast<CORBA::Long>(value)});
+  EXPECT_EQ(link.reader.waiting(), 64u);
+  EXPECT_EQ(link.reader.droppedCount(), 6u);
+  const std::vector<long> received = link.drain();
+  ASSERT_EQ(received.size(), 64u);
+  EXPECT_EQ(received.front(), 7);
+  EXPECT_EQ(received.back(), 70);
+}
+
+TEST(Ports, WriterAndReadersEachKeepTheirOwnCopy)
+{
+  RTC::RangeData scan{};
+  RTC::OutPort<RTC::RangeData> writer("out", scan);
+  RTC::RangeData firstCopy{};
+  RTC::InPort<RTC::RangeData> first("first", firstCopy);
+  RTC::RangeData secondCopy{};
+  RTC::InPort<RTC::RangeData> second("second", secondCopy);
+  ASSERT_TRUE(writer.connect(first));
+  ASSERT_TRUE(writer.connect(second));
+
+  scan.ranges.length(3);
+  scan.ranges[0] = 1.0;
+  scan.ranges[1] = 2.0;
+  scan.ranges[2] = 3.0;
+  ASSERT_TRUE(writer.write());
+  scan.ranges[0] = 99.0;
+  scan.ranges.length(1);
+
+  ASSERT_TRUE(first.read());
+  ASSERT_EQ(firstCopy.ranges.length(), 3u);
+  firstCopy.ranges[1] = -1.0;
+  ASSERT_TRUE(second.read());
+  ASSERT_EQ(secondCopy.ranges.length(), 3u);
+  EXPECT_EQ(secondCopy.ranges[0], 1.0);
+  EXPECT_EQ(secondCopy.ranges[1], 2.0);
+  EXPECT_EQ(firstCopy.ranges[0], 1.0);
+}
+
+TEST(Ports, WritesFromSeveralThreadsAllArriveInEachWritersOrder)
+{
+  const int writers = 4;
+  const int writesEach = 250;
+  RTC::TimedLong received{};
+  RTC::InPort<RTC::TimedLong> reader("in", received, writers * writesEach);
+
+  std::atomic<int> finished{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < writers; ++w)
+  {
+    threads.emplace_back([w, &reader, &finished] {
+      RTC::TimedLong value{};
+      RTC::OutPort<RTC::TimedLong> writer("out", value);
+      writer.connect(reader);
+      for (int i = 0; i < writesEach; ++i)
+      {
+        value.data = w * writesEach + i;
+        writer.write();
+      }
+      ++finished;
+    });
+  }
+  // Read while they write, then what is left.
+  std::vector<std::vector<long>> byWriter(writers);
+  auto take = [&] {
+    while (reader.read())
+      byWriter[received.data / writesEach].push_back(received.data % writesEach);
+  };
+  while (finished < writers)
+    take();
+  for (std::thread& thread : threads)
+    thread.join();
+  take();
+
+  EXPECT_EQ(reader.droppedCount(), 0u);
+  std::vector<long> expected(writesEach);
+  for (int i = 0; i < writesEach; ++i)
+    expected[i] = i;
+  for (int w = 0; w < writers; ++w)
+    EXPECT_EQ(byWriter[w], expected) << "writer " << w;
+}
+
+TEST(Ports, WritingGoesOnWhileConnectionsComeAndGo)
+{
+  LongLink link;
+  std::atomic<bool> done{false};
+  std::thread writing([&] {
+    RTC::TimedLong value{};
+    RTC::OutPort<RTC::TimedLong> writer("out", value);
+    for (int i = 0; i < 20000; ++i)
+    {
+      if (i % 50 == 0)
+        writer.connect(link.reader);
+      value.data = i;
+      writer.write();
+      if (i % 50 == 25)
+        writer.disconnect_all();
+    }
+    done = true;
+  });
+  while (!done)
+  {
+    link.reader.disconnect_all();
+    link.drain();
+  }
+  writing.join();
+  // The link of the fixture was ended along the way; a new one works.
+  link.drain();
+  ASSERT_TRUE(link.writer.connect(link.reader));
+  link.writer.write(RTC::TimedLong{{0, 0}, 42});
+  EXPECT_EQ(link.drain(), std::vector<long>{42});
+}
+
+template <class ReaderType>
+void expectConnectRefused()
+{
+  RTC::TimedLong value{};
+  RTC::OutPort<RTC::TimedLong> writer("out", value);
+  ReaderType readValue{};
+  RTC::InPort<ReaderType> reader("in", readValue);
+  EXPECT_FALSE(writer.connect(reader)) << reader.dataType();
+  EXPECT_TRUE(writer.connections().empty());
+  EXPECT_TRUE(reader.connections().empty());
+  writer.write();
+  EXPECT_TRUE(reader.isEmpty());
+}
+
+TEST(Ports, ConnectRefusesAnotherDataType)
+{
+  expectConnectRefused<RTC::TimedULong>();
+  expectConnectRefused<RTC::TimedDouble>();
+  expectConnectRefused<RTC::TimedString>();
+  expectConnectRefused<RTC::RangeData>();
+}
+
+TEST(Ports, DisconnectAllEndsTheLinksAtBothEnds)
+{
+  RTC::TimedLong value{};
+  RTC::OutPort<RTC::TimedLong> writer("out", value);
+  RTC::TimedLong firstValue{}, secondValue{};
+  RTC::InPort<RTC::TimedLong> first("first", firstValue);
+  RTC::InPort<RTC::TimedLong> second("second", secondValue);
+  ASSERT_TRUE(writer.connect(first));
+  ASSERT_TRUE(writer.connect(second));
+  ASSERT_EQ(writer.connections().size(), 2u);
+
+  EXPECT_TRUE(first.disconnect_all());
+  EXPECT_TRUE(first.connections().empty());
+  EXPECT_EQ(writer.connections().size(), 1u);
+  writer.write();
+  EXPECT_TRUE(first.isEmpty());
+  EXPECT_TRUE(second.read());
+
+  EXPECT_TRUE(writer.disconnect_all());
+  EXPECT_TRUE(writer.connections().empty());
+  EXPECT_TRUE(second.connections().empty());
+  EXPECT_TRUE(writer.write());
+  EXPECT_TRUE(second.isEmpty());
+}
+
+TEST(Ports, AReaderThatGoesAwayLeavesTheWriterWorking)
+{
+  RTC::TimedLong value{};
+  RTC::OutPort<RTC::TimedLong> writer("out", value);
+  {
+    RTC::TimedLong readValue{};
+    RTC::InPort<RTC::TimedLong> reader("in", readValue);
+    ASSERT_TRUE(writer.connect(reader));
+  }
+  EXPECT_TRUE(writer.connections().empty());
+  EXPECT_TRUE(writer.write());
+  EXPECT_EQ(writer.failedWrites(), 0u);
+}
+
+// A component's port list, with a writer and a reader connected to ports of the test.
+class PortRegistry : public ::testing::Test
+{
+protected:
+  PortRegistry()
+  {
+    coil::Properties properties;
+    properties.setProperty("instance_name", "owner");
+    m_owner.setProperties(properties);
+  }
+
+  RTC::RTObject_impl m_owner{nullptr};
+  RTC::TimedLong m_inValue{}, m_outValue{}, m_peerValue{};
+  RTC::InPort<RTC::TimedLong> m_in{"in", m_inValue};
+  RTC::OutPort<RTC::TimedLong> m_out{"out", m_outValue};
+  RTC::OutPort<RTC::TimedLong> m_peerWriter{"peer", m_peerValue};
+  RTC::InPort<RTC::TimedLong> m_peerReader{"peer", m_peerValue};
+};
+
+TEST_F(PortRegistry, RefusesASecondPortOfTheSameName)
+{
+  RTC::TimedLong otherValue{};
+  RTC::InPort<RTC::TimedLong> otherIn("in", otherValue);
+  RTC::OutPort<RTC::TimedLong> outNamedIn("in", otherValue);
+  ASSERT_TRUE(m_owner.addInPort("in", m_in));
+  EXPECT_FALSE(m_owner.addInPort("in", otherIn));
+  EXPECT_FALSE(m_owner.addOutPort("in", outNamedIn));
+  EXPECT_FALSE(m_owner.addInPort("again", m_in));
+  EXPECT_EQ(m_owner.getPorts().size(), 1u);
+  EXPECT_EQ(m_owner.getInPort("in"), &m_in);
+  EXPECT_EQ(m_in.fullName(), "owner.in");
+}
+
+TEST_F(PortRegistry, RemovingAPortEndsItsConnectionsAndFreesItsName)
+{
+  ASSERT_TRUE(m_owner.addInPort("in", m_in));
+  ASSERT_TRUE(m_owner.addOutPort("out", m_out));
+  ASSERT_TRUE(m_peerWriter.connect(m_in));
+  ASSERT_TRUE(m_out.connect(m_peerReader));
+
+  EXPECT_TRUE(m_owner.removeInPort(m_in));
+  EXPECT_TRUE(m_owner.removeOutPort(m_out));
+  EXPECT_EQ(m_owner.getPort("in"), nullptr);
+  EXPECT_EQ(m_owner.getPort("out"), nullptr);
+  EXPECT_TRUE(m_owner.getPorts().empty());
+  for (RTC::PortBase* port : std::vector<RTC::PortBase*>{&m_in, &m_out, &m_peerWriter, &m_peerReader})
+    EXPECT_TRUE(port->connections().empty()) << port->getName();
+
+  EXPECT_FALSE(m_owner.removeInPort(m_in));
+  EXPECT_FALSE(m_owner.removeOutPort(m_out));
+  EXPECT_TRUE(m_owner.addInPort("in", m_in));
+}
+
+TEST_F(PortRegistry, RemovesOnlyTheRegisteredObjectNotAnotherOfTheSameName)
+{
+  RTC::TimedLong otherValue{};
+  RTC::InPort<RTC::TimedLong> sameName("in", otherValue);
+  ASSERT_TRUE(m_owner.addInPort("in", m_in));
+  EXPECT_FALSE(m_owner.removeInPort(sameName));
+  EXPECT_EQ(m_owner.getInPort("in"), &m_in);
+}
+
+// Samples as another process would send them: raw bytes.
+RTC::CdrSample sampleOf(const std::vector<unsigned char>& bytes)
+{
+  auto stream = std::make_shared<cdrMemoryStream>();
+  if (!bytes.empty())
+    stream->put_octet_array(bytes.data(), static_cast<int>(bytes.size()));
+  return stream;
+}
+
+std::vector<unsigned char> bytesOf(const RTC::CdrSample& sample)
+{
+  const auto* begin = static_cast<const unsigned char*>(sample->bufPtr());
+  return std::vector<unsigned char>(begin, begin + sample->bufSize());
+}
+
+TEST(ForeignSamples, AWellFormedSampleIsQueuedAndRead)
+{
+  RTC::TimedLong value{};
+  RTC::InPort<RTC::TimedLong> reader("in", value);
+  EXPECT_TRUE(reader.pushForeign(sampleOf(bytesOf(RTC::marshalSample(RTC::TimedLong{{1, 2}, -9})))));
+  ASSERT_TRUE(reader.read());
+  EXPECT_EQ(value.data, -9);
+  EXPECT_EQ(value.tm.nsec, 2u);
+  EXPECT_EQ(reader.rejectedCount(), 0u);
+}
+
+TEST(ForeignSamples, AMalformedOrForeignTypedSampleIsRejectedCountedAndNeverRead)
+{
+  std::vector<unsigned char> withExtraByte = bytesOf(RTC::marshalSample(RTC::TimedLong{{1, 2}, 3}));
+  withExtraByte.push_back(0);
+  RTC::TimedString text{};
+  text.data = CORBA::string_dup("hello");
+  const std::vector<std::pair<const char*, RTC::CdrSample>> table{
+      {"no sample", nullptr},
+      {"no bytes", sampleOf({})},
+      {"too short", sampleOf({1, 2, 3, 4, 5, 6})},
+      {"a byte too many", sampleOf(withExtraByte)},
+      {"a TimedDouble", RTC::marshalSample(RTC::TimedDouble{{1, 2}, 0.5})},
+      {"a TimedString", RTC::marshalSample(text)},
+  };
+  for (const auto& row : table)
+  {
+    RTC::TimedLong value{{7, 7}, 7};
+    RTC::InPort<RTC::TimedLong> reader("in", value);
+    EXPECT_FALSE(reader.pushForeign(row.second)) << row.first;
+    EXPECT_EQ(reader.rejectedCount(), 1u) << row.first;
+    EXPECT_TRUE(reader.isEmpty()) << row.first;
+    EXPECT_FALSE(reader.read()) << row.first;
+    EXPECT_EQ(value.data, 7) << row.first;
+  }
+}
+
+TEST(ForeignSamples, ALengthBeyondTheMessageIsRejectedWithoutReadingPastIt)
+{
+  // A TimedString whose text claims four thousand million bytes.
+  const RTC::CdrSample huge = sampleOf({1, 0, 0, 0, 2, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff, 'a', 'b', 0});
+  RTC::TimedString text{};
+  RTC::InPort<RTC::TimedString> textReader("text", text);
+  EXPECT_FALSE(textReader.pushForeign(huge));
+
+  // A scan cut short in its ranges.
+  RTC::RangeData scan{};
+  scan.ranges.length(10);
+  std::vector<unsigned char> cut = bytesOf(RTC::marshalSample(scan));
+  cut.resize(30);
+  RTC::InPort<RTC::RangeData> scanReader("scan", scan);
+  EXPECT_FALSE(scanReader.pushForeign(sampleOf(cut)));
+  EXPECT_EQ(textReader.rejectedCount() + scanReader.rejectedCount(), 2u);
+  EXPECT_TRUE(scanReader.isEmpty());
+}
+
+TEST(ForeignSamples, EveryRejectionIsCounted)
+{
+  RTC::TimedLong value{};
+  RTC::InPort<RTC::TimedLong> reader("in", value);
+  for (int i = 0; i < 5; ++i)
+    reader.pushForeign(sampleOf({9, 9}));
+  EXPECT_EQ(reader.rejectedCount(), 5u);
+  EXPECT_TRUE(reader.pushForeign(RTC::marshalSample(RTC::TimedLong{{0, 0}, 1})));
+  EXPECT_EQ(reader.waiting(), 1u);
+}
+}  // namespace
