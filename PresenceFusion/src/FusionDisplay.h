@@ -1,0 +1,41 @@
+// The fusion view: the camera frame with the scan segments projected into it
+// as rays, tinted by the skin mask and marked with the fading face and
+// upper-body rectangles; and the skin mask passed on as an image.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include "FusionInputs.h"
+#include "FusionTerminal.h"
+#include "ScanSegments.h"
+
+namespace fusion
+{
+enum class DetectionKind
+{
+  Face = 1,
+  Body = 2
+};
+
+// Draws, on view, the rays from the range sensor to every reading of steps
+// 214 to 554 that lies in a searched segment, up to the step before its last.
+void drawSegments(cv::Mat& view, const SegmentTables& segments, const RTC::RangeList& ranges);
+
+// A rectangle of the detection's colour at the given strength (0 to 255);
+// nothing for a detection whose top-left corner has x or y exactly 0.
+void drawDetection(cv::Mat& view, const RTC::PointCloud& detection, int strength,
+                   DetectionKind kind);
+
+// Builds the cycle's picture on the frame working image: rays, the skin AND
+// while a skin mask is held, and the rectangles of a batch read in this cycle
+// (remembered for fading) or else the fading remembered ones.
+void composeFusionView(FusionInputs& inputs, const RTC::RangeList& ranges, int faceCount,
+                       int bodyCount);
+
+// The skin mask as an image record: width, height and its pixel bytes.
+void fillDetectedImage(const cv::Mat& skin, RTC::CameraImage& image);
+
+// Shows the picture in "original_image" and polls the keyboard for 10 ms;
+// true when q was pressed, otherwise false after the 50 ms pause.
+bool showFusionView(FusionTerminal& terminal, const cv::Mat& view);
+}  // namespace fusion

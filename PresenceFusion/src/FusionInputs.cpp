@@ -1,0 +1,199 @@
+#include "FusionInputs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "ScanGeometry.h"
+
+namespace fusion
+{
+namespace
+{
+constexpr size_t kFrameBytes = static_cast<size_t>(kFrameWidth) * kFrameHeight * 3;
+
+CORBA::ULong cornerCount(const RTC::PointCloud& detection)
+{
+  return std::min<CORBA::ULong>(detection.points.length(), 2);
+}
+
+// Why a detection message cannot be used, or the empty text.
+std::string detectionFault(const RTC::PointCloud& message)
+{
+  if (message.points.length() < 2)
+    return "detection with " + std::to_string(message.points.length()) +
+           " point(s) ignored; two corners expected";
+  for (CORBA::ULong i = 0; i < 2; ++i)
+  {
+    const RTC::Point3D& corner = message.points[i].point;
+    if (!std::isfinite(corner.x) || !std::isfinite(corner.y))
+      return "detection with a corner that is not a finite number ignored";
+  }
+  return std::string();
+}
+
+void clearSlots(DetectionSlots& slots)
+{
+  for (RTC::PointCloud& slot : slots)
+    clearDetection(slot);
+}
+
+void copyPixels(const RTC::CameraImage& image, cv::Mat& target)
+{
+  const size_t bytes = std::min<size_t>(image.pixels.length(), target.total() * target.elemSize());
+  std::memcpy(target.data, image.pixels.get_buffer(), bytes);
+}
+}  // namespace
+
+void makeEmptyDetection(RTC::PointCloud& detection)
+{
+  detection.tm.sec = 0;
+  detection.tm.nsec = 0;
+  detection.points.length(2);
+  detection.points[0] = RTC::PointCloudPoint{};
+  detection.points[1] = RTC::PointCloudPoint{};
+}
+
+void clearDetection(RTC::PointCloud& detection)
+{
+  for (CORBA::ULong i = 0; i < cornerCount(detection); ++i)
+    detection.points[i].point.x = detection.points[i].point.y = detection.points[i].point.z = 0.0;
+  detection.tm.sec = 0;
+  detection.tm.nsec = 0;
+}
+
+void copyDetection(RTC::PointCloud& destination, const RTC::PointCloud& source)
+{
+  const CORBA::ULong corners = std::min(cornerCount(destination), cornerCount(source));
+  for (CORBA::ULong i = 0; i < corners; ++i)
+    destination.points[i].point = source.points[i].point;
+  destination.tm = source.tm;
+}
+
+void InputNotice::fault(const std::string& what)
+{
+  if (what == m_lastFault)
+    return;
+  m_lastFault = what;
+  std::cerr << "PresenceFusion: \"" << m_port << "\": " << what << std::endl;
+}
+
+FusionInputs::FusionInputs() : m_frame(cv::Mat::zeros(kFrameHeight, kFrameWidth, CV_8UC3))
+{
+  for (DetectionInput* input : {&faces, &bodies})
+  {
+    for (int i = 0; i < kDetectionSlots; ++i)
+    {
+      makeEmptyDetection(input->current[i]);
+      makeEmptyDetection(input->previous[i]);
+    }
+  }
+}
+
+bool FusionInputs::fitsFrameGrid(const RTC::CameraImage& image, InputNotice& notice)
+{
+  const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
+  if (image.width != m_frame.cols || image.height != m_frame.rows)
+  {
+    notice.fault("image of " + size + " ignored; the camera frame is " +
+                 std::to_string(kFrameWidth) + " x " + std::to_string(kFrameHeight));
+    return false;
+  }
+  if (image.pixels.length() < kFrameBytes)
+  {
+    notice.fault("image of " + size + " with only " + std::to_string(image.pixels.length()) +
+                 " pixel bytes ignored; " + std::to_string(kFrameBytes) + " expected");
+    return false;
+  }
+  notice.sound();
+  return true;
+}
+
+void FusionInputs::takeFrame(const RTC::CameraImage& image)
+{
+  if (fitsFrameGrid(image, m_frameNotice))
+    copyPixels(image, m_frame);
+}
+
+void FusionInputs::takeSkin(const RTC::CameraImage& image)
+{
+  if (!fitsFrameGrid(image, m_skinNotice))
+    return;
+  m_skinFreshness = kFresh;
+  m_skin.create(m_frame.rows, m_frame.cols, CV_8UC3);
+  copyPixels(image, m_skin);
+}
+
+void FusionInputs::takeScan(RTC::RangeList& ranges)
+{
+  const std::string fault = normaliseScan(ranges);
+  if (fault.empty())
+    m_scanNotice.sound();
+  else
+    m_scanNotice.fault(fault);
+  m_segments = extractSegments(ranges);
+}
+
+void FusionInputs::age()
+{
+  for (int* freshness : {&m_skinFreshness, &faces.freshness, &bodies.freshness})
+  {
+    if (*freshness >= kFreshnessStep)
+      *freshness -= kFreshnessStep;
+  }
+  if (m_skinFreshness < kFreshnessStep)
+    m_skin.release();
+  for (DetectionInput* input : {&faces, &bodies})
+  {
+    if (input->freshness < kFreshnessStep)
+      clearSlots(input->previous);
+  }
+}
+
+int readDetections(RTC::InPort<RTC::PointCloud>& port, RTC::PointCloud& message,
+                   DetectionInput& input)
+{
+  if (!port.isNew())
+    return 0;
+  bool frameStarted = false;
+  CORBA::ULong frameSecond = 0;
+  int slot = 0;
+  int count = 0;
+  while (!port.isEmpty())
+  {
+    if (!port.read())
+      continue;
+    const std::string fault = detectionFault(message);
+    if (!fault.empty())
+    {
+      input.notice.fault(fault);
+      continue;
+    }
+    input.notice.sound();
+    // The first message of a drain always starts a frame, so that nothing
+    // of an older frame is mixed into it.
+    if (frameStarted && message.tm.sec == frameSecond)
+    {
+      ++slot;
+    }
+    else
+    {
+      clearSlots(input.current);
+      frameStarted = true;
+      frameSecond = message.tm.sec;
+      slot = 0;
+      count = 0;
+    }
+    const RTC::Point3D& topLeft = message.points[0].point;
+    if (slot < kDetectionSlots && (topLeft.x != 0.0 || topLeft.y != 0.0))
+    {
+      input.current[slot] = message;
+      count = slot + 1;
+    }
+  }
+  if (frameStarted)
+    input.freshness = kFresh;
+  return count;
+}
+}  // namespace fusion

@@ -1,0 +1,65 @@
+#include "ScanSegments.h"
+
+#include <cmath>
+
+namespace fusion
+{
+double readingAt(const RTC::RangeList& ranges, int step)
+{
+  if (step < 0 || static_cast<CORBA::ULong>(step) >= ranges.length())
+    return 0.0;
+  return ranges[static_cast<CORBA::ULong>(step)];
+}
+
+std::string normaliseScan(RTC::RangeList& ranges)
+{
+  std::string fault;
+  const CORBA::ULong received = ranges.length();
+  if (received < static_cast<CORBA::ULong>(kScanSteps))
+  {
+    fault = "scan of " + std::to_string(received) + " readings, expected " +
+            std::to_string(kScanSteps) + "; the missing steps count as no reading";
+    ranges.length(kScanSteps);
+    for (CORBA::ULong i = received; i < static_cast<CORBA::ULong>(kScanSteps); ++i)
+      ranges[i] = 0.0;
+  }
+  bool invalid = false;
+  for (CORBA::ULong i = 0; i < ranges.length(); ++i)
+  {
+    if (!(std::isfinite(ranges[i]) && ranges[i] >= 0.0))
+    {
+      ranges[i] = 0.0;
+      invalid = true;
+    }
+  }
+  if (invalid)
+    fault += std::string(fault.empty() ? "" : "; ") +
+             "readings that are not finite distances count as no reading";
+  return fault;
+}
+
+SegmentTables extractSegments(const RTC::RangeList& ranges)
+{
+  SegmentTables tables;
+  int k = 0;
+  for (int step = 1; step < kScanSteps && k < kSegmentSlots; ++step)
+  {
+    const bool before = readingAt(ranges, step - 1) != 0.0;
+    const bool here = readingAt(ranges, step) != 0.0;
+    if (!before && here)
+    {
+      tables.start[k] = step;
+    }
+    else if (before && !here)
+    {
+      tables.end[k] = step - 1;
+      ++k;
+    }
+  }
+  // A run that reaches the last step ends there; left open, its end of 0
+  // would put its middle and its angular span in the wrong place.
+  if (k < kSegmentSlots && readingAt(ranges, kScanSteps - 1) != 0.0)
+    tables.end[k] = kScanSteps - 1;
+  return tables;
+}
+}  // namespace fusion
