@@ -1,0 +1,293 @@
+// The detection worker and the operations of TorsoFinder around it: the
+// frame hand-over, publishing each result, the fading display, and starting
+// and stopping the worker.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include "BodyOutput.h"
+#include "BodySearch.h"
+#include "DetectDisplay.h"
+#include "TorsoFinder.h"
+#include "WorkerPause.h"
+#include "rtm/Timestamp.h"
+
+namespace
+{
+const char* const kWindowTitle = "Detect result";
+const int kEscapeKey = 27;
+const int kKeyWaitMs = 10;
+// Cycles over which the last batch's rectangles fade to black.
+const int kFadeCycles = 30;
+// "現在検出している上体の数：" in Shift-JIS, as the console has always shown it.
+const char* const kBodyCountLabel =
+    "\x8c\xbb\x8d\xdd\x8c\x9f\x8f\x6f\x82\xb5\x82\xc4\x82\xa2\x82\xe9"
+    "\x8f\xe3\x91\xcc\x82\xcc\x90\x94\x81\x46";
+
+// One worker per loaded module, so one component per module.
+std::unique_ptr<cv::CascadeClassifier> g_cascade;
+std::atomic<bool> g_running{false};
+// Clear: the worker may search. Set: g_detectedObjects waits for the cycle.
+std::atomic<bool> g_resultReady{false};
+std::vector<cv::Rect> g_detectedObjects;
+// The newest frame for the worker; outlives deactivation.
+cv::Mat g_sharedFrame;
+std::mutex g_frameLock;
+std::thread g_workerThread;
+// The worker's copies of the configuration, fixed for an activation.
+float g_downscale = 1.2f;
+short g_minWidth = 60;
+short g_minHeight = 60;
+int g_fadeCounter = 0;
+
+std::unique_ptr<cv::CascadeClassifier> loadCascade(const std::string& path)
+{
+  auto cascade = std::make_unique<cv::CascadeClassifier>();
+  try
+  {
+    if (cascade->load(path) && !cascade->empty())
+      return cascade;
+  }
+  catch (const cv::Exception&)
+  {
+    // A file that is not a cascade; reported by the caller like a missing one.
+  }
+  return nullptr;
+}
+
+// What a worker keeps from pass to pass: its images, reused while the frame
+// size stays, and whether it has said that nothing can be found.
+struct WorkerScratch
+{
+  cv::Mat grey;
+  cv::Mat searchImage;
+  bool emptySearchReported = false;
+};
+
+// One pass: searches the shared frame, if there is one, and hands the result
+// over.
+void searchSharedFrame(WorkerScratch& scratch)
+{
+  {
+    std::lock_guard<std::mutex> lock(g_frameLock);
+    if (g_sharedFrame.empty())
+      return;
+    cv::cvtColor(g_sharedFrame, scratch.grey, cv::COLOR_BGR2GRAY);
+  }
+  try
+  {
+    torso_finder::prepareSearchImage(scratch.grey, g_downscale, scratch.searchImage);
+    torso_finder::findBodies(*g_cascade, scratch.searchImage,
+                             {g_downscale, g_minWidth, g_minHeight}, g_detectedObjects);
+  }
+  catch (const std::exception& e)
+  {
+    std::cerr << "upper-body search failed: " << e.what() << std::endl;
+    return;
+  }
+  if (scratch.searchImage.empty() && !scratch.emptySearchReported)
+  {
+    std::cerr << "downscale " << g_downscale << " leaves no search image of a "
+              << scratch.grey.cols << " x " << scratch.grey.rows
+              << " frame; no body can be found" << std::endl;
+    scratch.emptySearchReported = true;
+  }
+  g_resultReady.store(true, std::memory_order_release);
+}
+
+void detectThread()
+{
+  WorkerScratch scratch;
+  while (g_running)
+  {
+    if (!g_resultReady.load(std::memory_order_acquire))
+      searchSharedFrame(scratch);
+    torso_finder::workerPause().rest(g_running);
+  }
+}
+
+size_t frameBytes(const RTC::CameraImage& frame)
+{
+  return static_cast<size_t>(frame.width) * frame.height * 3;
+}
+}  // namespace
+
+bool TorsoFinder::initDetector()
+{
+  // An activation that ended in the error state left its worker running.
+  stopDetectThread();
+  resetDetectState();
+  // So that the next frame re-creates the frame images.
+  m_image.width = m_image.height = 0;
+  m_detectedImage.width = m_detectedImage.height = 0;
+
+  g_cascade = loadCascade(m_haarcascade);
+  if (!g_cascade)
+  {
+    std::cerr << m_haarcascade << " Couldn't open." << std::endl;
+    return true;
+  }
+  // The shrink divisor doubles as the cascade's scale step, which must grow.
+  if (!(m_downscale > 1.0f && std::isfinite(m_downscale)))
+  {
+    std::cerr << "downscale " << m_downscale << " must be a finite number above 1" << std::endl;
+    g_cascade.reset();
+    return true;
+  }
+  return false;
+}
+
+void TorsoFinder::resetDetectState()
+{
+  g_resultReady.store(false, std::memory_order_release);
+  g_detectedObjects.clear();
+  m_drawImage.release();
+  g_cascade.reset();
+  m_bodyCount = 0;
+  m_bodyRects.fill(std::nullopt);
+}
+
+void TorsoFinder::startDetectThread()
+{
+  readImage();
+  g_running = true;
+  g_downscale = m_downscale;
+  g_minWidth = m_min_object_width;
+  g_minHeight = m_min_object_height;
+
+  const pid_t pid = getpid();
+  std::cout << "Detect Thread Start" << std::endl;
+  try
+  {
+    g_workerThread = std::thread(detectThread);
+  }
+  catch (const std::system_error& e)
+  {
+    std::cerr << "pthread_create : " << e.code().message() << std::flush;
+    return;
+  }
+  std::cout << "[" << pid << "]thread_id1=" << g_workerThread.native_handle() << std::endl;
+}
+
+void TorsoFinder::stopDetectThread()
+{
+  g_running = false;
+  torso_finder::workerPause().interrupt();
+  if (g_workerThread.joinable())
+    g_workerThread.join();
+}
+
+void TorsoFinder::readImage()
+{
+  if (m_imageIn.isNew())
+  {
+    while (!m_imageIn.isEmpty())
+      m_imageIn.read();
+    // Its bytes could not be laid out as the frame's rows: no frame at all.
+    if (m_image.pixels.length() != frameBytes(m_image))
+    {
+      std::cerr << "image: dropped a " << m_image.width << " x " << m_image.height
+                << " frame of " << m_image.pixels.length() << " bytes, not " << frameBytes(m_image)
+                << std::endl;
+      m_image.width = m_image.height = 0;
+    }
+  }
+
+  if (m_image.width != m_detectedImage.width || m_image.height != m_detectedImage.height)
+  {
+    m_detectedImage.width = m_image.width;
+    m_detectedImage.height = m_image.height;
+    m_drawImage.release();
+    cv::Mat sharedFrame;
+    if (m_image.width != 0 && m_image.height != 0)
+    {
+      m_drawImage.create(m_image.height, m_image.width, CV_8UC3);
+      sharedFrame.create(m_image.height, m_image.width, CV_8UC3);
+    }
+    std::lock_guard<std::mutex> lock(g_frameLock);
+    g_sharedFrame = sharedFrame;
+  }
+
+  if (m_drawImage.empty())
+    return;
+  // Both images have the frame's size, which matches its byte count.
+  const CORBA::Octet* pixels = m_image.pixels.get_buffer();
+  std::memcpy(m_drawImage.data, pixels, frameBytes(m_image));
+  std::lock_guard<std::mutex> lock(g_frameLock);
+  std::memcpy(g_sharedFrame.data, pixels, frameBytes(m_image));
+}
+
+bool TorsoFinder::processFrame()
+{
+  readImage();
+  if (g_resultReady.load(std::memory_order_acquire))
+    publishResult();
+  else
+    fadeRememberedBodies();
+
+  torso_finder::DetectDisplay& display = torso_finder::detectDisplay();
+  if (!m_drawImage.empty() && m_show_detected_image)
+    display.show(kWindowTitle, m_drawImage);
+  return display.pollKey(kKeyWaitMs) == kEscapeKey;
+}
+
+void TorsoFinder::publishResult()
+{
+  const int count = static_cast<int>(g_detectedObjects.size());
+  std::cout << kBodyCountLabel << count << std::endl;
+  g_fadeCounter = kFadeCycles;
+  m_bodyCount = count;
+
+  RTC::setTimestamp(m_position);
+  for (int i = 0; i < count; ++i)
+  {
+    const cv::Rect& body = g_detectedObjects[i];
+    if (i < static_cast<int>(m_bodyRects.size()))
+      m_bodyRects[i] = body;
+    drawBody(body, 1.0);
+    torso_finder::fillDetectionRectangle(m_position, body, g_downscale);
+    m_positionOut.write();
+  }
+
+  g_detectedObjects.clear();
+  g_resultReady.store(false, std::memory_order_release);
+}
+
+void TorsoFinder::fadeRememberedBodies()
+{
+  const double intensity = g_fadeCounter * 1.0 / kFadeCycles;
+  const int remembered = std::min(m_bodyCount, static_cast<int>(m_bodyRects.size()));
+  for (int i = 0; i < remembered; ++i)
+  {
+    if (m_bodyRects[i])
+      drawBody(*m_bodyRects[i], intensity);
+    if (g_fadeCounter == 0)
+      m_bodyRects[i].reset();
+  }
+  if (g_fadeCounter > 0)
+    --g_fadeCounter;
+}
+
+void TorsoFinder::drawBody(const cv::Rect& body, double intensity)
+{
+  if (!m_drawImage.empty())
+    torso_finder::drawBodyRectangle(m_drawImage, body, g_downscale, intensity);
+}
+
+void TorsoFinder::stopDetector()
+{
+  stopDetectThread();
+  resetDetectState();
+}

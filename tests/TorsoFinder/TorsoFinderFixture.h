@@ -1,0 +1,120 @@
+// Hosts a TorsoFinder whose worker the test steps pass by pass and whose
+// window is a recorder, fed and read through its real ports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ComponentHarness.h"
+#include "RecordingDisplay.h"
+#include "SteppedPause.h"
+#include "TestFrames.h"
+#include "TorsoFinder.h"
+
+namespace torso_test
+{
+// "現在検出している上体の数：" in Shift-JIS.
+const std::string kBodyCountLabel =
+    "\x8c\xbb\x8d\xdd\x8c\x9f\x8f\x6f\x82\xb5\x82\xc4\x82\xa2\x82\xe9"
+    "\x8f\xe3\x91\xcc\x82\xcc\x90\x94\x81\x46";
+
+class TorsoFinderTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    torso_finder::setWorkerPause(&pause);
+    torso_finder::setDetectDisplay(&display);
+  }
+  void TearDown() override
+  {
+    harness.reset();
+    torso_finder::setWorkerPause(nullptr);
+    torso_finder::setDetectDisplay(nullptr);
+  }
+
+  // Creates the component with the installed cascade and the given further
+  // configuration ("key:value"), and connects its ports to the test's.
+  void host(const std::vector<std::string>& configuration = {})
+  {
+    std::vector<std::string> overrides{"TorsoFinder.conf.default.haarcascade:" UPPERBODY_CASCADE};
+    for (const std::string& entry : configuration)
+      overrides.push_back("TorsoFinder.conf.default." + entry);
+    harness = std::make_unique<testing_support::ComponentHarness>(TorsoFinderInit, "TorsoFinder",
+                                                                  overrides);
+    ASSERT_NE(harness->component(), nullptr);
+    ASSERT_TRUE(frameOut.connect(harness->inPort("image")));
+    ASSERT_TRUE(harness->outPort("position").connect(positionIn));
+  }
+
+  void send(const cv::Mat& frame) { frameOut.write(toCameraImage(frame)); }
+  void send(const RTC::CameraImage& image) { frameOut.write(image); }
+
+  // Activates and waits until the new worker has made its first pass.
+  void activateAndAwaitFirstPass()
+  {
+    const int rests = pause.rests();
+    ASSERT_EQ(harness->activate(), RTC::RTC_OK);
+    pause.awaitRests(rests + 1);
+  }
+  // Activates with a frame waiting and lets the worker search it once.
+  void activateOn(const cv::Mat& frame)
+  {
+    send(frame);
+    activateAndAwaitFirstPass();
+  }
+
+  // Every message written on "position" since the last call.
+  std::vector<RTC::PointCloud> published()
+  {
+    std::vector<RTC::PointCloud> messages;
+    while (!positionIn.isEmpty())
+    {
+      positionIn.read();
+      messages.push_back(position);
+    }
+    return messages;
+  }
+
+  // One cycle, with what it wrote on standard output.
+  std::string tickCapturingOutput()
+  {
+    ::testing::internal::CaptureStdout();
+    harness->tick();
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  SteppedPause pause;
+  RecordingDisplay display;
+  RTC::CameraImage frame{};
+  RTC::OutPort<RTC::CameraImage> frameOut{"frames", frame};
+  RTC::PointCloud position{};
+  RTC::InPort<RTC::PointCloud> positionIn{"position", position, 64, false, false, 0, 0};
+  std::unique_ptr<testing_support::ComponentHarness> harness;
+};
+// A row of a table of cases: its name for the test's title, and its value.
+template <class Value>
+struct NamedCase
+{
+  const char* name;
+  Value value;
+};
+
+template <class Value>
+class TorsoFinderCaseTest : public TorsoFinderTest,
+                            public ::testing::WithParamInterface<NamedCase<Value>>
+{
+};
+
+struct CaseName
+{
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+  {
+    return info.param.name;
+  }
+};
+}  // namespace torso_test
