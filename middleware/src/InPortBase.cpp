@@ -4,8 +4,10 @@
 
 namespace RTC
 {
-InPortBase::InPortBase(const std::string& name, const std::string& dataType, int bufferLength)
-    : PortBase(name, dataType), m_bufferLength(bufferLength > 0 ? bufferLength : 1)
+InPortBase::InPortBase(const std::string& name, CORBA::TypeCode_ptr dataType, int bufferLength)
+    : PortBase(name, dataType->id()),
+      m_typeCode(CORBA::TypeCode::_duplicate(dataType)),
+      m_bufferLength(bufferLength > 0 ? bufferLength : 1)
 {
 }
 
@@ -45,7 +47,7 @@ void InPortBase::push(const CdrSample& sample)
 
 bool InPortBase::pushForeign(const CdrSample& sample)
 {
-  if (!sample || !isWellFormedSample(*sample))
+  if (!sample || !isWellFormed(*sample, m_typeCode))
   {
     if (++m_rejected == 1)
       std::cerr << fullName() << ": rejected a message that is not one " << dataType()

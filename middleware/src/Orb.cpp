@@ -1,5 +1,7 @@
 #include "rtm/Orb.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -28,6 +30,10 @@ CORBA::ORB_ptr orb()
   std::lock_guard<std::mutex> lock(g_orbMutex);
   if (CORBA::is_nil(g_orb))
   {
+    // Camera frames are allocated on the broker's threads and freed on the
+    // components': served from fresh mappings, each would cost page faults.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     std::vector<std::string> args{"rtm"};
     args.insert(args.end(), std::begin(kMessageSizeOptions), std::end(kMessageSizeOptions));
     args.insert(args.end(), g_orbOptions.begin(), g_orbOptions.end());

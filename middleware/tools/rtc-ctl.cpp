@@ -33,6 +33,12 @@ struct Failure
   std::string reason;
 };
 
+// A command line that is not one; exit status 2.
+struct UsageError
+{
+  std::string reason;
+};
+
 const char* stateName(RTC::LifeCycleState state)
 {
   switch (state)
@@ -251,7 +257,7 @@ private:
 void requireArguments(const std::vector<std::string>& args, size_t least, size_t most)
 {
   if (args.size() < least || args.size() > most)
-    throw Failure{"wrong number of arguments for " + args[0] + "\n" + kUsage};
+    throw UsageError{"wrong number of arguments for " + args[0]};
 }
 
 void run(Control& control, const std::vector<std::string>& args)
@@ -305,7 +311,7 @@ void run(Control& control, const std::vector<std::string>& args)
   }
   else
   {
-    throw Failure{"unknown command " + command + "\n" + kUsage};
+    throw UsageError{"unknown command " + command};
   }
 }
 }  // namespace
@@ -344,6 +350,11 @@ int main(int argc, char** argv)
     RTC::rootPoa();
     Control control(nameServer);
     run(control, args);
+  }
+  catch (const UsageError& error)
+  {
+    std::cerr << "rtc-ctl: " << error.reason << "\n" << kUsage;
+    return 2;
   }
   catch (const Failure& failure)
   {

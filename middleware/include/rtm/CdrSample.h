@@ -44,11 +44,17 @@ bool unmarshalSample(const cdrMemoryStream& sample, DataType& value)
   return !in.checkInputOverrun(1, 1);
 }
 
+// The type code of DataType, which describes its marshalled form.
 template <class DataType>
-bool isWellFormed(const cdrMemoryStream& sample)
+CORBA::TypeCode_ptr dataTypeCode()
 {
-  DataType scratch;
-  return unmarshalSample(sample, scratch);
+  static const CORBA::TypeCode_var code = [] {
+    orb();
+    CORBA::Any any;
+    any <<= DataType();
+    return any.type();
+  }();
+  return code.in();
 }
 
 // The repository id of DataType ("IDL:RTC/TimedLong:1.0"), which both ends of
@@ -56,9 +62,10 @@ bool isWellFormed(const cdrMemoryStream& sample)
 template <class DataType>
 std::string dataTypeId()
 {
-  orb();
-  CORBA::Any any;
-  any <<= DataType();
-  return any.type()->id();
+  return dataTypeCode<DataType>()->id();
 }
+
+// True when the bytes form exactly one value of the type; walks them without
+// copying any.
+bool isWellFormed(const cdrMemoryStream& sample, CORBA::TypeCode_ptr type);
 }  // namespace RTC

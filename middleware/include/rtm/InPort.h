@@ -13,7 +13,7 @@ public:
   // compatibility; reading never blocks.
   InPort(const char* name, DataType& value, int bufferLength = 64, bool readBlock = false,
          bool writeBlock = false, int readTimeout = 0, int writeTimeout = 0)
-      : InPortBase(name, dataTypeId<DataType>(), bufferLength), m_value(value)
+      : InPortBase(name, dataTypeCode<DataType>(), bufferLength), m_value(value)
   {
     (void)readBlock;
     (void)writeBlock;
@@ -28,12 +28,6 @@ public:
   {
     CdrSample sample = pop();
     return sample && unmarshalSample(*sample, m_value);
-  }
-
-protected:
-  bool isWellFormedSample(const cdrMemoryStream& sample) const override
-  {
-    return isWellFormed<DataType>(sample);
   }
 
 private:

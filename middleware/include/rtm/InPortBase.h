@@ -12,7 +12,7 @@ namespace RTC
 class InPortBase : public PortBase
 {
 public:
-  InPortBase(const std::string& name, const std::string& dataType, int bufferLength);
+  InPortBase(const std::string& name, CORBA::TypeCode_ptr dataType, int bufferLength);
   ~InPortBase() override;
 
   // True while a sample waits to be read.
@@ -33,9 +33,9 @@ public:
 protected:
   // The oldest waiting sample, or null when there is none.
   CdrSample pop();
-  virtual bool isWellFormedSample(const cdrMemoryStream& sample) const = 0;
 
 private:
+  const CORBA::TypeCode_var m_typeCode;
   const size_t m_bufferLength;
   mutable std::mutex m_mutex;
   std::deque<CdrSample> m_buffer;

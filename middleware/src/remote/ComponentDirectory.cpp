@@ -45,7 +45,7 @@ ComponentDirectory::~ComponentDirectory()
 
 CosNaming::NamingContext_ptr ComponentDirectory::hostContext()
 {
-  if (!CORBA::is_nil(m_hostContext) || m_namingFailed)
+  if (!CORBA::is_nil(m_hostContext))
     return m_hostContext.in();
   try
   {
@@ -65,9 +65,11 @@ CosNaming::NamingContext_ptr ComponentDirectory::hostContext()
   }
   catch (const CORBA::Exception& e)
   {
+    // Tried again for the next component; said once.
+    if (!m_namingFailed)
+      std::cerr << "rtm: the naming service cannot be reached (CORBA::" << e._name()
+                << "); components are not registered by name" << std::endl;
     m_namingFailed = true;
-    std::cerr << "rtm: the naming service cannot be reached (CORBA::" << e._name()
-              << "); components are not registered by name" << std::endl;
   }
   return m_hostContext.in();
 }

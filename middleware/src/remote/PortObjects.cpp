@@ -12,6 +12,30 @@ std::string exceptionText(const CORBA::Exception& e)
   return std::string("CORBA::") + e._name();
 }
 
+// The bytes of a received message as a sample, without copying them: the
+// sample takes over the buffer that the broker unmarshalled them into.
+// (The broker's argument is its own, for this call only.)
+CdrSample adoptReceivedBytes(RTCRemote::CdrData& data)
+{
+  struct Adopted
+  {
+    Adopted(CORBA::Octet* buffer, CORBA::ULong length) : bytes(buffer), view(buffer, length) {}
+    ~Adopted() { RTCRemote::CdrData::freebuf(bytes); }
+    CORBA::Octet* bytes;
+    cdrMemoryStream view;
+  };
+  const CORBA::ULong length = data.length();
+  if (!data.release() || length == 0)
+  {
+    // A caller's own buffer, lent in a call within this process.
+    auto copy = std::make_shared<cdrMemoryStream>(length + 8);
+    copy->put_octet_array(data.get_buffer(), static_cast<int>(length));
+    return copy;
+  }
+  auto adopted = std::make_shared<Adopted>(data.get_buffer(true), length);
+  return CdrSample(adopted, &adopted->view);
+}
+
 // Holds a port for its object; the port may go at any time, after which
 // every call finds nothing.
 template <class Port>
@@ -52,12 +76,10 @@ public:
   }
   RTCRemote::PutResult put(const RTCRemote::CdrData& data) override
   {
-    auto sample = std::make_shared<cdrMemoryStream>(data.length() + 8);
-    sample->put_octet_array(data.get_buffer(), static_cast<int>(data.length()));
-    CdrSample shared = sample;
+    CdrSample sample = adoptReceivedBytes(const_cast<RTCRemote::CdrData&>(data));
     return with(
-        [&shared](InPortBase& p) {
-          return p.pushForeign(shared) ? RTCRemote::PUT_OK : RTCRemote::PUT_REJECTED;
+        [&sample](InPortBase& p) {
+          return p.pushForeign(sample) ? RTCRemote::PUT_OK : RTCRemote::PUT_REJECTED;
         },
         RTCRemote::PUT_GONE);
   }

@@ -1,0 +1,49 @@
+// A program run by a test as a process of its own, its output going to files.
+// It dies with the test process, so that nothing outlives a crashed test.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace remote_test
+{
+class ChildProcess
+{
+public:
+  // Starts program (a path, or a name looked up on PATH) with args;
+  // standard output and error go to logBase + ".out" and logBase + ".err".
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::string& logBase);
+  // Stops the process if it still runs.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool running();
+  // Sends SIGTERM and returns at once.
+  void requestStop();
+  // SIGTERM, then SIGKILL if it has not ended within grace.
+  void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+  // SIGKILL: the process dies without any chance to clean up.
+  void kill();
+  // The exit status once the process ended by itself within limit; -1 when
+  // it had to be killed, or was killed by a signal.
+  int wait(std::chrono::milliseconds limit);
+
+  std::string output() const;
+  std::string errors() const;
+  const std::string& program() const { return m_program; }
+
+private:
+  // True once the process has ended and been reaped.
+  bool reap(bool block);
+
+  std::string m_program;
+  std::string m_logBase;
+  pid_t m_pid = -1;
+  int m_status = -1;
+};
+}  // namespace remote_test

@@ -1,0 +1,75 @@
+#include "CollectingPort.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+#include "rtm/Orb.h"
+
+namespace remote_test
+{
+class CollectingPort::Servant : public POA_RTCRemote::InPortControl
+{
+public:
+  explicit Servant(const std::string& dataType) : m_dataType(dataType) {}
+
+  char* name() override { return CORBA::string_dup("test.collector"); }
+  char* dataType() override { return CORBA::string_dup(m_dataType.c_str()); }
+  RTCRemote::PutResult put(const RTCRemote::CdrData& data) override
+  {
+    auto sample = std::make_shared<cdrMemoryStream>(data.length() + 8);
+    sample->put_octet_array(data.get_buffer(), static_cast<int>(data.length()));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_samples.push_back(sample);
+    m_arrived.notify_all();
+    return RTCRemote::PUT_OK;
+  }
+  void attachWriter(RTCRemote::OutPortControl_ptr, const char*, const char*) override {}
+  void detachWriter(const char*) override {}
+
+  std::vector<RTC::CdrSample> waitFor(size_t count)
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_arrived.wait_for(lock, std::chrono::seconds(10), [&] { return m_samples.size() >= count; });
+    return m_samples;
+  }
+
+private:
+  const std::string m_dataType;
+  std::mutex m_mutex;
+  std::condition_variable m_arrived;
+  std::vector<RTC::CdrSample> m_samples;
+};
+
+CollectingPort::CollectingPort(const std::string& dataType) : m_servant(new Servant(dataType))
+{
+  m_id = RTC::rootPoa()->activate_object(m_servant);
+}
+
+CollectingPort::~CollectingPort()
+{
+  // The object adapter lets go of the servant once calls in flight end.
+  RTC::rootPoa()->deactivate_object(m_id);
+  m_servant->_remove_ref();
+}
+
+RTCRemote::InPortControl_ptr CollectingPort::object()
+{
+  return m_servant->_this();
+}
+
+void CollectingPort::connectFrom(RTCRemote::OutPortControl_ptr writer)
+{
+  RTCRemote::InPortControl_var self = object();
+  CORBA::String_var id;
+  CORBA::String_var refusal = writer->connect(self, id.out());
+  if (refusal.in()[0] != '\0')
+    throw std::runtime_error(std::string("the out-port refused the connection: ") + refusal.in());
+}
+
+std::vector<RTC::CdrSample> CollectingPort::waitFor(size_t count)
+{
+  return m_servant->waitFor(count);
+}
+}  // namespace remote_test

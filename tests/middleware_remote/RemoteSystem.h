@@ -1,0 +1,78 @@
+// A system of several processes on the loopback interface for one test: its
+// own naming service on a free port, managers (rtc-host) each hosting one
+// component, and the control tool (rtc-ctl). Everything started is stopped
+// when the object goes, also when the test fails.
+#pragma once
+
+#include <Remote.hh>
+#include <omniORB4/Naming.hh>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ScratchDir.h"
+
+namespace remote_test
+{
+struct ToolResult
+{
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+// Polls condition until it holds, for a few seconds at most.
+bool eventually(const std::function<bool()>& condition);
+
+class RemoteSystem
+{
+public:
+  // Starts the naming service and waits until it answers.
+  RemoteSystem();
+  ~RemoteSystem();
+  RemoteSystem(const RemoteSystem&) = delete;
+  RemoteSystem& operator=(const RemoteSystem&) = delete;
+
+  // "127.0.0.1:PORT"
+  const std::string& nameServer() const { return m_nameServer; }
+
+  // Starts a manager that loads module, creates one component of it named
+  // instance and activates it, with further "key:value" settings; returns
+  // once the component answers as Active through the naming service.
+  ChildProcess& startHost(const std::string& instance, const std::string& module,
+                          const std::vector<std::string>& settings = {});
+  ChildProcess& host(const std::string& instance);
+
+  // Runs rtc-ctl against this system's naming service to its end.
+  ToolResult ctl(const std::vector<std::string>& args);
+  // Starts rtc-ctl and leaves it running (print).
+  std::unique_ptr<ChildProcess> startCtl(const std::vector<std::string>& args);
+
+  // The component's object, found through the naming service; calls on it
+  // are bounded by the call time-out.
+  RTCRemote::ComponentControl_ptr component(const std::string& instance);
+  // The objects of the component's ports; bounded like the component's.
+  RTCRemote::InPortControl_ptr inPort(const std::string& instance, const std::string& port);
+  RTCRemote::OutPortControl_ptr outPort(const std::string& instance, const std::string& port);
+  // The connections the port lists, as "writer -> reader (...)" texts.
+  std::vector<std::string> connectionsOf(const std::string& instance, const std::string& port);
+  // True once the port lists a connection whose text contains part.
+  bool waitForConnection(const std::string& instance, const std::string& port,
+                         const std::string& part);
+
+private:
+  std::string logBase(const std::string& name);
+  bool startNamingService();
+
+  middleware_test::ScratchDir m_scratch;
+  int m_logCount = 0;
+  std::string m_nameServer;
+  std::unique_ptr<ChildProcess> m_namingService;
+  CosNaming::NamingContext_var m_root;
+  std::map<std::string, std::unique_ptr<ChildProcess>> m_hosts;
+};
+}  // namespace remote_test

@@ -1,0 +1,187 @@
+// rtc-ctl driving managers of other processes: print and inject for every
+// data type, configuration and state changes reaching a running component,
+// and misuse answered with a one-line reason (status 1) or the usage
+// (status 2).
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+
+#include "RemoteSystem.h"
+
+namespace
+{
+using namespace remote_test;
+
+const auto kPatience = std::chrono::seconds(10);
+
+class ControlTool : public ::testing::Test
+{
+protected:
+  // "host/instance  type  state" as list gives it.
+  bool listsState(const std::string& instance, const std::string& state)
+  {
+    const std::regex line("(^|\n)[^/\n]+/" + instance + "  [A-Za-z]+  " + state + "\n");
+    return std::regex_search(system.ctl({"list"}).out, line);
+  }
+
+  RemoteSystem system;
+};
+
+struct PrintedValue
+{
+  std::string type;
+  std::string injected;
+  std::string printed;  // after the time stamp
+};
+
+TEST_F(ControlTool, InjectedValuesOfEveryTypeArePrintedFromTheOutPort)
+{
+  system.startHost("E", "Echo");
+  const std::vector<PrintedValue> table{
+      {"TimedShort", "-32768", "-32768"},
+      {"TimedLong", "2147483647", "2147483647"},
+      {"TimedUShort", "65535", "65535"},
+      {"TimedULong", "4294967295", "4294967295"},
+      {"TimedFloat", "0.1", "0.10000000149011612"},
+      {"TimedDouble", "-1234.5", "-1234.5"},
+      {"TimedBoolean", "1", "true"},
+      {"TimedString", "hello, world", "\"hello, world\""},
+      {"TimedPoint2D", "1.5,-2", "x=1.5 y=-2"},
+      {"TimedPose3D", "1,2,3,0.5,0.25,-0.125", "x=1 y=2 z=3 r=0.5 p=0.25 yaw=-0.125"},
+      {"PointCloud", "1,2,3;4,5", "2 points: (1,2,3) (4,5,0)"},
+      {"RangeData", "100,0,2500.5", "3 ranges: 100 0 2500.5"},
+      {"CameraImage", "640x480:7", "640x480 bpp=24 format=\"\" 921600 bytes"},
+  };
+  // All printers watch at once, each for one value.
+  std::vector<std::unique_ptr<ChildProcess>> printers;
+  for (const PrintedValue& row : table)
+    printers.push_back(system.startCtl({"print", "E." + row.type + "_out", "1"}));
+  for (const PrintedValue& row : table)
+    ASSERT_TRUE(system.waitForConnection("E", row.type + "_out", "rtc-ctl.print")) << row.type;
+
+  const std::time_t before = std::time(nullptr);
+  for (const PrintedValue& row : table)
+  {
+    const ToolResult injected = system.ctl({"inject", "E." + row.type + "_in", row.injected});
+    EXPECT_EQ(0, injected.exitCode) << row.type << ": " << injected.err;
+  }
+  for (size_t i = 0; i < table.size(); ++i)
+  {
+    EXPECT_EQ(0, printers[i]->wait(kPatience)) << table[i].type << ": " << printers[i]->errors();
+    const std::string output = printers[i]->output();
+    std::smatch line;
+    ASSERT_TRUE(std::regex_match(output, line, std::regex("\\[([0-9]+)\\.[0-9]{9}\\] (.*)\n")))
+        << table[i].type << ": " << output;
+    EXPECT_EQ(table[i].printed, line[2].str()) << table[i].type;
+    // inject stamps the value when it sends it.
+    const long stamped = std::stol(line[1].str());
+    EXPECT_GE(stamped, before) << table[i].type;
+    EXPECT_LE(stamped, std::time(nullptr)) << table[i].type;
+  }
+}
+
+TEST_F(ControlTool, ConfigurationSetFromTheToolReachesTheRunningComponent)
+{
+  system.startHost("R", "Relay");
+  const ToolResult set = system.ctl({"set", "R", "gain", "3"});
+  ASSERT_EQ(0, set.exitCode) << set.err;
+  EXPECT_TRUE(eventually([&] { return system.ctl({"get", "R", "gain"}).out == "3\n"; }));
+
+  // The change is applied before the cycle that relays the injected value.
+  std::unique_ptr<ChildProcess> printer = system.startCtl({"print", "R.out", "1"});
+  ASSERT_TRUE(system.waitForConnection("R", "out", "rtc-ctl.print"));
+  const ToolResult injected = system.ctl({"inject", "R.in", "7"});
+  ASSERT_EQ(0, injected.exitCode) << injected.err;
+  EXPECT_EQ(0, printer->wait(kPatience));
+  EXPECT_TRUE(std::regex_match(printer->output(), std::regex("\\[[0-9.]+\\] 21\n"))) << printer->output();
+}
+
+TEST_F(ControlTool, StateCommandsAndShutdownDriveAComponentOfAnotherProcess)
+{
+  system.startHost("R", "Relay");
+  EXPECT_EQ(0, system.ctl({"deactivate", "R"}).exitCode);
+  EXPECT_TRUE(listsState("R", "Inactive"));
+  EXPECT_EQ(0, system.ctl({"activate", "R"}).exitCode);
+  EXPECT_TRUE(listsState("R", "Active"));
+
+  // A failing cycle sends it to Error; reset brings it back to Inactive.
+  EXPECT_EQ(0, system.ctl({"set", "R", "fault", "error"}).exitCode);
+  EXPECT_TRUE(eventually([&] { return listsState("R", "Error"); }));
+  EXPECT_EQ(0, system.ctl({"set", "R", "fault", "none"}).exitCode);
+  EXPECT_EQ(0, system.ctl({"reset", "R"}).exitCode);
+  EXPECT_TRUE(listsState("R", "Inactive"));
+
+  // shutdown ends the whole manager, which withdraws the name.
+  EXPECT_EQ(0, system.ctl({"shutdown", "R"}).exitCode);
+  EXPECT_EQ(0, system.host("R").wait(kPatience));
+  EXPECT_EQ(std::string::npos, system.ctl({"list"}).out.find("/R "));
+}
+
+struct Misuse
+{
+  std::vector<std::string> args;
+  // Status 1: the one line after "rtc-ctl: "; status 2: a part of what
+  // standard error says, which may go on with the usage.
+  std::string reason;
+};
+
+void expectRefusal(RemoteSystem& system, const std::vector<Misuse>& table, int exitCode)
+{
+  for (const Misuse& row : table)
+  {
+    const ToolResult result = system.ctl(row.args);
+    const std::string command = row.args.empty() ? "(nothing)" : row.args[0] + " ...";
+    EXPECT_EQ(exitCode, result.exitCode) << command << "\n" << result.err;
+    EXPECT_EQ("", result.out) << command;
+    if (exitCode == 1)
+      EXPECT_EQ("rtc-ctl: " + row.reason + "\n", result.err) << command;
+    else
+      EXPECT_NE(std::string::npos, result.err.find(row.reason)) << command << "\n" << result.err;
+  }
+}
+
+TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
+{
+  system.startHost("E", "Echo");
+  expectRefusal(
+      system,
+      {
+          {{"inject", "E.TimedLong_in", "12x"},
+           "'12x' is no TimedLong; TimedLong is written as a whole number"},
+          {{"inject", "E.TimedShort_in", "40000"},
+           "'40000' is no TimedShort; TimedShort is written as a whole number"},
+          {{"inject", "E.CameraImage_in", "64x48:256"},
+           "'64x48:256' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
+          {{"inject", "E.TimedLong_out", "1"}, "E has no in-port TimedLong_out"},
+          {{"inject", "E", "1"}, "'E' is not COMPONENT.PORT"},
+          {{"print", "E.TimedLong_in"}, "E has no out-port TimedLong_in"},
+          {{"print", "E.TimedLong_out", "0"}, "COUNT must be a positive number, got '0'"},
+          {{"connect", "E.TimedLong_out", "E.TimedShort_in"},
+           "cannot connect E.TimedLong_out to E.TimedShort_in: the data types differ: "
+           "IDL:RTC/TimedLong:1.0 and IDL:RTC/TimedShort:1.0"},
+          {{"connect", "Nobody.out", "E.TimedLong_in"}, "no component Nobody"},
+          {{"disconnect", "E.TimedLong_out", "E.TimedLong_in"},
+           "E.TimedLong_out is not connected to E.TimedLong_in"},
+          {{"activate", "E"}, "activate E gave PRECONDITION_NOT_MET (not in a state that allows it)"},
+          {{"get", "E", "gain"}, "E has no configuration key gain"},
+          {{"set", "E", "gain", "2"}, "E has no configuration key gain"},
+          {{"-n", "127.0.0.1:1", "list"},
+           "the call failed with CORBA::TRANSIENT (is the naming service at 127.0.0.1:1 running?)"},
+      },
+      1);
+}
+
+TEST_F(ControlTool, AUsageErrorEndsWithStatusTwo)
+{
+  expectRefusal(system,
+                {
+                    {{}, "usage: rtc-ctl"},
+                    {{"-t", "soon", "list"}, "-t expects milliseconds, got 'soon'"},
+                    {{"frobnicate"}, "unknown command frobnicate"},
+                    {{"list", "extra"}, "wrong number of arguments for list"},
+                    {{"inject", "E.TimedLong_in"}, "wrong number of arguments for inject"},
+                },
+                2);
+}
+}  // namespace
