@@ -28,6 +28,8 @@ void ScanClusterTest::start(const Settings& settings)
   std::vector<std::string> overrides;
   for (const auto& setting : settings)
     overrides.push_back("ScanCluster.conf.default." + setting.first + ":" + setting.second);
+  // The old manager goes before the new one is made: there is one a process.
+  harness.reset();
   harness.reset(new testing_support::ComponentHarness(ScanClusterInit, "ScanCluster", overrides));
   ASSERT_NE(harness->component(), nullptr);
   ASSERT_TRUE(m_scanWriter.connect(harness->inPort("Range")));

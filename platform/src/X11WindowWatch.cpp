@@ -1,0 +1,121 @@
+#include "X11WindowWatch.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "XcbReply.h"
+
+namespace platform
+{
+namespace
+{
+// Top-level windows sit right under the root, or inside a window manager's
+// frame one or two levels further down.
+constexpr int kSearchDepth = 3;
+// A window still not found after this many searches (a title the toolkit
+// wrote otherwise) is not searched for again: each search walks the tree.
+constexpr int kMaxSearches = 20;
+constexpr int kConnectAttempts = 3;
+
+std::vector<xcb_window_t> children(xcb_connection_t* connection, xcb_window_t window)
+{
+  auto reply = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+  if (!reply)
+    return {};
+  const xcb_window_t* first = xcb_query_tree_children(reply.get());
+  return std::vector<xcb_window_t>(first, first + xcb_query_tree_children_length(reply.get()));
+}
+
+XcbReply<xcb_get_property_reply_t> property(xcb_connection_t* connection, xcb_window_t window,
+                                            xcb_atom_t name)
+{
+  return owned(xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+      nullptr));
+}
+}  // namespace
+
+std::unique_ptr<X11WindowWatch> X11WindowWatch::connect()
+{
+  for (int attempt = 1;; ++attempt)
+  {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) == 0)
+      return std::unique_ptr<X11WindowWatch>(new X11WindowWatch(connection));
+    xcb_disconnect(connection);
+    if (attempt == kConnectAttempts)
+      return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+X11WindowWatch::X11WindowWatch(xcb_connection_t* connection)
+  : m_connection(connection),
+    m_root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
+    m_pidAtom(internAtom(connection, "_NET_WM_PID"))
+{
+}
+
+X11WindowWatch::~X11WindowWatch()
+{
+  xcb_disconnect(m_connection);
+}
+
+bool X11WindowWatch::destroyed(const std::string& title)
+{
+  Tracked& tracked = m_windows[title];
+  if (tracked.window != XCB_WINDOW_NONE)
+    return !exists(tracked.window);
+  if (tracked.searches < kMaxSearches)
+  {
+    ++tracked.searches;
+    tracked.window = find(title);
+  }
+  return false;
+}
+
+xcb_window_t X11WindowWatch::find(const std::string& title)
+{
+  std::vector<xcb_window_t> level = children(m_connection, m_root);
+  for (int depth = 0; depth < kSearchDepth && !level.empty(); ++depth)
+  {
+    std::vector<xcb_window_t> below;
+    for (xcb_window_t window : level)
+    {
+      if (isOurs(window, title))
+        return window;
+      const std::vector<xcb_window_t> inner = children(m_connection, window);
+      below.insert(below.end(), inner.begin(), inner.end());
+    }
+    level.swap(below);
+  }
+  return XCB_WINDOW_NONE;
+}
+
+bool X11WindowWatch::isOurs(xcb_window_t window, const std::string& title)
+{
+  auto name = property(m_connection, window, XCB_ATOM_WM_NAME);
+  if (!name || xcb_get_property_value_length(name.get()) != static_cast<int>(title.size()) ||
+      std::memcmp(xcb_get_property_value(name.get()), title.data(), title.size()) != 0)
+    return false;
+  // Another process may show a window of the same title.
+  auto pid = property(m_connection, window, m_pidAtom);
+  return pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4 &&
+         *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())) ==
+             static_cast<std::uint32_t>(getpid());
+}
+
+bool X11WindowWatch::exists(xcb_window_t window)
+{
+  xcb_generic_error_t* error = nullptr;
+  auto attributes = owned(xcb_get_window_attributes_reply(
+      m_connection, xcb_get_window_attributes(m_connection, window), &error));
+  std::free(error);
+  return attributes != nullptr;
+}
+}  // namespace platform

@@ -1,0 +1,47 @@
+// Notices this process's windows destroyed by another X client. OpenCV's Qt
+// windows only notice a close that goes through the window manager; a window
+// destroyed from outside (xdotool windowclose, a crashed window manager) still
+// reads as visible there, and drawing into it floods X errors.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform
+{
+class X11WindowWatch
+{
+public:
+  // Null when no X server answers on DISPLAY, after a few tries: a
+  // resetting server refuses connections for a moment.
+  static std::unique_ptr<X11WindowWatch> connect();
+  ~X11WindowWatch();
+  X11WindowWatch(const X11WindowWatch&) = delete;
+  X11WindowWatch& operator=(const X11WindowWatch&) = delete;
+
+  // True once the top-level window titled title that this process showed is
+  // gone from the X server. A window not found (yet) counts as not gone.
+  bool destroyed(const std::string& title);
+
+private:
+  explicit X11WindowWatch(xcb_connection_t* connection);
+  // This process's window titled title, searched from the root down through
+  // window-manager frames; XCB_WINDOW_NONE when there is none.
+  xcb_window_t find(const std::string& title);
+  bool isOurs(xcb_window_t window, const std::string& title);
+  bool exists(xcb_window_t window);
+
+  xcb_connection_t* m_connection;
+  xcb_window_t m_root;
+  xcb_atom_t m_pidAtom;
+  struct Tracked
+  {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    int searches = 0;
+  };
+  std::map<std::string, Tracked> m_windows;
+};
+}  // namespace platform
