@@ -5,27 +5,16 @@
 
 #include "CameraFrames.h"
 #include "Pacer.h"
+#include "PeerModule.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataOutPort.h"
-#include "rtm/Manager.h"
 
 namespace
 {
-const char* const camera_player_spec[] = {
-    "implementation_id", "CameraPlayer",
-    "type_name", "CameraPlayer",
-    "description", "plays image or video files as camera frames",
-    "version", "1.0.0",
-    "vendor", "Ostrivane",
-    "category", "peer",
-    "activity_type", "PERIODIC",
-    "kind", "DataFlowComponent",
-    "max_instance", "1",
-    "language", "C++",
-    "lang_type", "compile",
-    "conf.default.source", "",
-    "conf.default.frames_per_second", "10",
-    "conf.default.loop", "1",
+const char* const kDefaults[] = {
+    "source", "",
+    "frames_per_second", "10",
+    "loop", "1",
     "",
 };
 
@@ -78,20 +67,10 @@ private:
   peers::FrameSource m_frames;
   peers::Pacer m_pacer;
 };
-
-RTC::RTObject_impl* CameraPlayerCreate(RTC::Manager* manager)
-{
-  return new CameraPlayer(manager);
-}
-
-void CameraPlayerDelete(RTC::RTObject_impl* component)
-{
-  delete component;
-}
 }  // namespace
 
 extern "C" void CameraPlayerInit(RTC::Manager* manager)
 {
-  coil::Properties profile(camera_player_spec);
-  manager->registerFactory(profile, CameraPlayerCreate, CameraPlayerDelete);
+  peers::registerPeer<CameraPlayer>(manager, "CameraPlayer",
+                          "plays image or video files as camera frames", kDefaults);
 }

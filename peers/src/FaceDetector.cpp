@@ -8,29 +8,18 @@
 #include <iostream>
 
 #include "CameraFrames.h"
+#include "PeerModule.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
-#include "rtm/Manager.h"
 
 namespace
 {
-const char* const face_detector_spec[] = {
-    "implementation_id", "FaceDetector",
-    "type_name", "FaceDetector",
-    "description", "finds frontal faces in camera frames",
-    "version", "1.0.0",
-    "vendor", "Ostrivane",
-    "category", "peer",
-    "activity_type", "PERIODIC",
-    "kind", "DataFlowComponent",
-    "max_instance", "1",
-    "language", "C++",
-    "lang_type", "compile",
-    "conf.default.cascade", "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml",
-    "conf.default.scale_factor", "1.1",
-    "conf.default.min_neighbors", "3",
-    "conf.default.min_size", "20",
+const char* const kDefaults[] = {
+    "cascade", "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml",
+    "scale_factor", "1.1",
+    "min_neighbors", "3",
+    "min_size", "20",
     "",
 };
 
@@ -124,20 +113,10 @@ private:
   RTC::OutPort<RTC::PointCloud> m_facesOut;
   cv::CascadeClassifier m_cascade;
 };
-
-RTC::RTObject_impl* FaceDetectorCreate(RTC::Manager* manager)
-{
-  return new FaceDetector(manager);
-}
-
-void FaceDetectorDelete(RTC::RTObject_impl* component)
-{
-  delete component;
-}
 }  // namespace
 
 extern "C" void FaceDetectorInit(RTC::Manager* manager)
 {
-  coil::Properties profile(face_detector_spec);
-  manager->registerFactory(profile, FaceDetectorCreate, FaceDetectorDelete);
+  peers::registerPeer<FaceDetector>(manager, "FaceDetector",
+                          "finds frontal faces in camera frames", kDefaults);
 }

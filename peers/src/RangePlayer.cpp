@@ -4,29 +4,18 @@
 #include <iostream>
 
 #include "Pacer.h"
+#include "PeerModule.h"
 #include "ScanScene.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataOutPort.h"
-#include "rtm/Manager.h"
 
 namespace
 {
-const char* const range_player_spec[] = {
-    "implementation_id", "RangePlayer",
-    "type_name", "RangePlayer",
-    "description", "plays recorded or made-up range scans",
-    "version", "1.0.0",
-    "vendor", "Ostrivane",
-    "category", "peer",
-    "activity_type", "PERIODIC",
-    "kind", "DataFlowComponent",
-    "max_instance", "1",
-    "language", "C++",
-    "lang_type", "compile",
-    "conf.default.scan_file", "",
-    "conf.default.scene", "wall=3000",
-    "conf.default.steps", "800",
-    "conf.default.scans_per_second", "10",
+const char* const kDefaults[] = {
+    "scan_file", "",
+    "scene", "wall=3000",
+    "steps", "800",
+    "scans_per_second", "10",
     "",
 };
 
@@ -100,20 +89,10 @@ private:
   size_t m_next = 0;
   peers::Pacer m_pacer;
 };
-
-RTC::RTObject_impl* RangePlayerCreate(RTC::Manager* manager)
-{
-  return new RangePlayer(manager);
-}
-
-void RangePlayerDelete(RTC::RTObject_impl* component)
-{
-  delete component;
-}
 }  // namespace
 
 extern "C" void RangePlayerInit(RTC::Manager* manager)
 {
-  coil::Properties profile(range_player_spec);
-  manager->registerFactory(profile, RangePlayerCreate, RangePlayerDelete);
+  peers::registerPeer<RangePlayer>(manager, "RangePlayer",
+                          "plays recorded or made-up range scans", kDefaults);
 }
