@@ -21,6 +21,8 @@ using hue_mask::surroundings;
 
 const int kQuitKey = 113;  // q
 const int kKeyPollMs = 10;
+const char* const kMaskWindow = "mask";
+const char* const kMaskedWindow = "dst";
 const int kWorkWidth = 640;
 const int kWorkHeight = 480;
 
@@ -174,13 +176,13 @@ bool HueMask::processFrame()
   {
     if (m_show_detected_image)
     {
-      surroundings().show("mask", g_maskImage);
-      surroundings().show("dst", g_maskedImage);
+      surroundings().show(kMaskWindow, g_maskImage);
+      surroundings().show(kMaskedWindow, g_maskedImage);
     }
     publishMask();
     g_resultReady.store(false, std::memory_order_release);
   }
-  return surroundings().pollKey(kKeyPollMs) == kQuitKey;
+  return surroundings().pollKey(kKeyPollMs, {kMaskWindow, kMaskedWindow}) == kQuitKey;
 }
 
 void HueMask::publishMask()

@@ -23,8 +23,8 @@ Surroundings defaultSurroundings()
   defaults.show = [](const std::string& title, const cv::Mat& image) {
     platform::WindowService::instance().show(title, image);
   };
-  defaults.pollKey = [](int timeoutMs) {
-    return platform::WindowService::instance().pollKey(timeoutMs);
+  defaults.pollKey = [](int timeoutMs, const std::vector<std::string>& windows) {
+    return platform::WindowService::instance().pollKey(timeoutMs, windows);
   };
   return defaults;
 }

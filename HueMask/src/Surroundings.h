@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace hue_mask
 {
@@ -16,8 +17,9 @@ struct Surroundings
   std::function<void()> pauseWorker;
   // Shows image in the window named title; on the execution context's thread.
   std::function<void(const std::string& title, const cv::Mat& image)> show;
-  // Waits up to timeoutMs for a key; its code, or -1 when none came.
-  std::function<int(int timeoutMs)> pollKey;
+  // Waits up to timeoutMs for a key typed into one of windows (or where the
+  // window cannot be told); its code, or -1 when none came.
+  std::function<int(int timeoutMs, const std::vector<std::string>& windows)> pollKey;
 };
 
 // A 100 ms sleep, and the windows and keys of the platform's window service.

@@ -18,6 +18,7 @@ const cv::Scalar kRayColour(0, 0, 255);
 constexpr int kRectangleThickness = 3;
 constexpr int kQuitKey = 113;  // q
 constexpr int kKeyPollMs = 10;
+const char* const kWindowTitle = "original_image";
 constexpr std::chrono::milliseconds kCyclePause(50);
 
 // Where a point of the scan plane, ahead mm in front of the camera and to
@@ -118,8 +119,8 @@ void fillDetectedImage(const cv::Mat& skin, RTC::CameraImage& image)
 
 bool showFusionView(FusionTerminal& terminal, const cv::Mat& view)
 {
-  terminal.show("original_image", view);
-  if (terminal.pollKey(kKeyPollMs) == kQuitKey)
+  terminal.show(kWindowTitle, view);
+  if (terminal.pollKey(kKeyPollMs, {kWindowTitle}) == kQuitKey)
     return true;
   terminal.pause(kCyclePause);
   return false;

@@ -17,7 +17,10 @@ public:
   {
     platform::WindowService::instance().show(title, image);
   }
-  int pollKey(int timeoutMs) override { return platform::WindowService::instance().pollKey(timeoutMs); }
+  int pollKey(int timeoutMs, const std::vector<std::string>& windows) override
+  {
+    return platform::WindowService::instance().pollKey(timeoutMs, windows);
+  }
   void pause(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
   void clearConsole() override { platform::clearConsole(); }
   std::ostream& console() override { return std::cout; }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -17,8 +18,9 @@ class FusionTerminal
 public:
   virtual ~FusionTerminal() = default;
   virtual void show(const std::string& title, const cv::Mat& image) = 0;
-  // The key code pressed within timeoutMs, or -1.
-  virtual int pollKey(int timeoutMs) = 0;
+  // The key code pressed within timeoutMs into one of windows (or where the
+  // window cannot be told), or -1.
+  virtual int pollKey(int timeoutMs, const std::vector<std::string>& windows) = 0;
   virtual void pause(std::chrono::milliseconds duration) = 0;
   virtual void clearConsole() = 0;
   virtual std::ostream& console() = 0;

@@ -13,9 +13,9 @@ public:
   {
     platform::WindowService::instance().show(title, image);
   }
-  int pollKey(int timeoutMs) override
+  int pollKey(int timeoutMs, const std::vector<std::string>& windows) override
   {
-    return platform::WindowService::instance().pollKey(timeoutMs);
+    return platform::WindowService::instance().pollKey(timeoutMs, windows);
   }
 };
 

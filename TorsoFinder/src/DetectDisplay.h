@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -14,8 +15,9 @@ class DetectDisplay
 public:
   virtual ~DetectDisplay() = default;
   virtual void show(const std::string& title, const cv::Mat& image) = 0;
-  // The key pressed within timeoutMs milliseconds, or -1.
-  virtual int pollKey(int timeoutMs) = 0;
+  // The key pressed within timeoutMs milliseconds into one of windows (or
+  // where the window cannot be told), or -1.
+  virtual int pollKey(int timeoutMs, const std::vector<std::string>& windows) = 0;
 };
 
 // The display in use.

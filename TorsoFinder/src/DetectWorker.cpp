@@ -240,7 +240,7 @@ bool TorsoFinder::processFrame()
   torso_finder::DetectDisplay& display = torso_finder::detectDisplay();
   if (!m_drawImage.empty() && m_show_detected_image)
     display.show(kWindowTitle, m_drawImage);
-  return display.pollKey(kKeyWaitMs) == kEscapeKey;
+  return display.pollKey(kKeyWaitMs, {kWindowTitle}) == kEscapeKey;
 }
 
 void TorsoFinder::publishResult()

@@ -1,5 +1,6 @@
 #include "KeyBroadcast.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <unordered_map>
@@ -20,11 +21,11 @@ std::uint64_t newBroadcastId()
 
 KeyBroadcast::KeyBroadcast() : m_id(newBroadcastId()) {}
 
-void KeyBroadcast::publish(int key)
+void KeyBroadcast::publish(KeyPress key)
 {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_keys.push_back(key);
+    m_keys.push_back(std::move(key));
     if (m_keys.size() > kKeysKept)
     {
       m_keys.pop_front();
@@ -44,17 +45,39 @@ std::uint64_t& KeyBroadcast::position()
 
 int KeyBroadcast::next(int timeoutMs)
 {
+  return next(timeoutMs, nullptr);
+}
+
+int KeyBroadcast::next(int timeoutMs, const std::vector<std::string>& windows)
+{
+  return next(timeoutMs, &windows);
+}
+
+bool KeyBroadcast::seekWanted(std::uint64_t& position, const std::vector<std::string>* windows) const
+{
+  // A thread that fell behind the kept keys goes on with the oldest kept.
+  position = std::max(position, m_firstSequence);
+  for (; position < end(); ++position)
+  {
+    const std::string& window = m_keys[position - m_firstSequence].window;
+    // A key whose window is unknown goes to everyone: better seen twice than lost.
+    if (windows == nullptr || window.empty() ||
+        std::find(windows->begin(), windows->end(), window) != windows->end())
+      return true;
+  }
+  return false;
+}
+
+int KeyBroadcast::next(int timeoutMs, const std::vector<std::string>* windows)
+{
   std::unique_lock<std::mutex> lock(m_mutex);
   std::uint64_t& position = this->position();
   if (timeoutMs > 0)
     m_published.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                         [&] { return m_closed || position < end(); });
-  if (m_closed || position >= end())
+                         [&] { return m_closed || seekWanted(position, windows); });
+  if (m_closed || !seekWanted(position, windows))
     return -1;
-  // A thread that fell behind the kept keys goes on with the oldest kept.
-  if (position < m_firstSequence)
-    position = m_firstSequence;
-  return m_keys[position++ - m_firstSequence];
+  return m_keys[position++ - m_firstSequence].code;
 }
 
 void KeyBroadcast::close()

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/WindowBackend.h"
 
 namespace platform
 {
@@ -13,26 +17,33 @@ class KeyBroadcast
 public:
   KeyBroadcast();
 
-  void publish(int key);
+  void publish(KeyPress key);
   // The oldest key the calling thread has not had yet, waiting up to
   // timeoutMs for one; -1 when none came or the broadcast is closed. A
   // thread's first call starts it at the keys pressed from then on.
   int next(int timeoutMs);
+  // As next, but only the keys pressed in one of windows, and those whose
+  // window is unknown; the others are passed over.
+  int next(int timeoutMs, const std::vector<std::string>& windows);
   // Wakes every waiting thread; no key comes any more.
   void close();
 
 private:
+  int next(int timeoutMs, const std::vector<std::string>* windows);
   // Sequence number of the key after the newest one kept.
   std::uint64_t end() const { return m_firstSequence + m_keys.size(); }
   // Where the calling thread stands in this broadcast.
   std::uint64_t& position();
+  // Moves position past the keys the poller does not want; true when it
+  // then stands at a key. Null windows want every key.
+  bool seekWanted(std::uint64_t& position, const std::vector<std::string>* windows) const;
 
   // Distinguishes broadcasts in the per-thread positions, also when one is
   // built where a destroyed one lay.
   const std::uint64_t m_id;
   std::mutex m_mutex;
   std::condition_variable m_published;
-  std::deque<int> m_keys;  // the newest keys, oldest first
+  std::deque<KeyPress> m_keys;  // the newest keys, oldest first
   std::uint64_t m_firstSequence = 0;
   bool m_closed = false;
 };

@@ -18,9 +18,14 @@ void OpenCvWindowBackend::show(const std::string& title, const cv::Mat& image)
   cv::imshow(title, image);
 }
 
-int OpenCvWindowBackend::waitKey(int delayMs)
+KeyPress OpenCvWindowBackend::waitKey(int delayMs)
 {
-  return cv::waitKey(delayMs);
+  KeyPress key;
+  key.code = cv::waitKey(delayMs);
+  // Keys follow the input focus; without an X server there is no telling.
+  if (key.code != -1 && m_x11 != nullptr)
+    key.window = m_x11->focusedTitle();
+  return key;
 }
 
 bool OpenCvWindowBackend::isVisible(const std::string& title)

@@ -16,7 +16,7 @@ public:
   explicit OpenCvWindowBackend(std::unique_ptr<X11WindowWatch> x11);
 
   void show(const std::string& title, const cv::Mat& image) override;
-  int waitKey(int delayMs) override;
+  KeyPress waitKey(int delayMs) override;
   bool isVisible(const std::string& title) override;
   void closeAll() override;
 

@@ -65,6 +65,10 @@ public:
   }
 
   int pollKey(int timeoutMs) { return m_keys.next(timeoutMs); }
+  int pollKey(int timeoutMs, const std::vector<std::string>& windows)
+  {
+    return m_keys.next(timeoutMs, windows);
+  }
 
   bool isOpen(const std::string& title)
   {
@@ -116,9 +120,9 @@ private:
       for (const auto& [title, image] : images)
         if (!showOne(title, image))
           failed.push_back(title);
-      const int key = m_backend->waitKey(kPumpMs);
-      if (key != -1)
-        m_keys.publish(key);
+      KeyPress key = m_backend->waitKey(kPumpMs);
+      if (key.code != -1)
+        m_keys.publish(std::move(key));
       if (!m_setUp && m_stopsAtExit)
         stopAtExit();
 
@@ -241,6 +245,11 @@ bool WindowService::show(const std::string& title, const cv::Mat& image)
 int WindowService::pollKey(int timeoutMs)
 {
   return m_thread->hasDisplay() ? m_thread->pollKey(timeoutMs) : -1;
+}
+
+int WindowService::pollKey(int timeoutMs, const std::vector<std::string>& windows)
+{
+  return m_thread->hasDisplay() ? m_thread->pollKey(timeoutMs, windows) : -1;
 }
 
 bool WindowService::isOpen(const std::string& title)

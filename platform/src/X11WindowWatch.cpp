@@ -21,6 +21,8 @@ constexpr int kSearchDepth = 3;
 // wrote otherwise) is not searched for again: each search walks the tree.
 constexpr int kMaxSearches = 20;
 constexpr int kConnectAttempts = 3;
+// Toolkits nest their child windows only a few levels deep.
+constexpr int kFocusDepth = 8;
 
 std::vector<xcb_window_t> children(xcb_connection_t* connection, xcb_window_t window)
 {
@@ -77,6 +79,36 @@ bool X11WindowWatch::destroyed(const std::string& title)
     tracked.window = find(title);
   }
   return false;
+}
+
+std::string X11WindowWatch::focusedTitle()
+{
+  auto focus = owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  if (!focus)
+    return {};
+  xcb_window_t window = focus->focus;
+  for (int depth = 0; depth < kFocusDepth; ++depth)
+  {
+    // None and PointerRoot name no window.
+    if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == m_root)
+      return {};
+    std::string title = titleOf(window);
+    if (!title.empty())
+      return title;
+    auto tree = owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    if (!tree)
+      return {};
+    window = tree->parent;
+  }
+  return {};
+}
+
+std::string X11WindowWatch::titleOf(xcb_window_t window) const
+{
+  for (const auto& [title, tracked] : m_windows)
+    if (tracked.window == window)
+      return title;
+  return {};
 }
 
 xcb_window_t X11WindowWatch::find(const std::string& title)

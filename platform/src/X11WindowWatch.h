@@ -25,6 +25,10 @@ public:
   // True once the top-level window titled title that this process showed is
   // gone from the X server. A window not found (yet) counts as not gone.
   bool destroyed(const std::string& title);
+  // The title of this process's top-level window that holds the input focus,
+  // itself or through one of its child windows; empty when the focus is
+  // elsewhere or the window has not been found on the server yet.
+  std::string focusedTitle();
 
 private:
   explicit X11WindowWatch(xcb_connection_t* connection);
@@ -33,6 +37,8 @@ private:
   xcb_window_t find(const std::string& title);
   bool isOurs(xcb_window_t window, const std::string& title);
   bool exists(xcb_window_t window);
+  // The title of the found window, or empty.
+  std::string titleOf(xcb_window_t window) const;
 
   xcb_connection_t* m_connection;
   xcb_window_t m_root;

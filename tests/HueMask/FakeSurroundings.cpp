@@ -28,7 +28,9 @@ FakeSurroundings::FakeSurroundings()
   fake.show = [this](const std::string& title, const cv::Mat& image) {
     shown.push_back({title, image.clone()});
   };
-  fake.pollKey = [this](int timeoutMs) { return pollKey(timeoutMs); };
+  fake.pollKey = [this](int timeoutMs, const std::vector<std::string>& windows) {
+    return pollKey(timeoutMs, windows);
+  };
   hue_mask::setSurroundings(fake);
 }
 
@@ -81,9 +83,10 @@ void FakeSurroundings::pressKey(int key)
   m_keys.push_back(key);
 }
 
-int FakeSurroundings::pollKey(int timeoutMs)
+int FakeSurroundings::pollKey(int timeoutMs, const std::vector<std::string>& windows)
 {
   m_lastPollTimeoutMs = timeoutMs;
+  m_lastPollWindows = windows;
   if (m_keys.empty())
     return -1;
   const int key = m_keys.front();

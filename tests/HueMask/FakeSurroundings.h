@@ -29,6 +29,7 @@ public:
   // The next key polls give these keys, then -1.
   void pressKey(int key);
   int lastPollTimeoutMs() const { return m_lastPollTimeoutMs; }
+  std::vector<std::string> lastPollWindows() const { return m_lastPollWindows; }
 
   struct Shown
   {
@@ -39,7 +40,7 @@ public:
 
 private:
   void pause();
-  int pollKey(int timeoutMs);
+  int pollKey(int timeoutMs, const std::vector<std::string>& windows);
 
   std::mutex m_mutex;
   std::condition_variable m_passed;
@@ -48,4 +49,5 @@ private:
   int m_workersStarted = 0;
   std::deque<int> m_keys;
   int m_lastPollTimeoutMs = -1;
+  std::vector<std::string> m_lastPollWindows;
 };

@@ -53,6 +53,8 @@ TEST_F(WorkerLifeTest, QuitKeyEndsTheCycleWithAnError)
     EXPECT_EQ(harness.state(), RTC::ACTIVE_STATE) << "key " << key;
   }
   EXPECT_EQ(surroundings.lastPollTimeoutMs(), 10);
+  // Only its own windows' keys: a q meant for another component stays there.
+  EXPECT_EQ(surroundings.lastPollWindows(), (std::vector<std::string>{"mask", "dst"}));
   quitWithKey();
 }
 

@@ -15,9 +15,10 @@ void RecordingTerminal::show(const std::string& title, const cv::Mat& image)
   views.push_back(image.clone());
 }
 
-int RecordingTerminal::pollKey(int timeoutMs)
+int RecordingTerminal::pollKey(int timeoutMs, const std::vector<std::string>& windows)
 {
   keyPollTimeouts.push_back(timeoutMs);
+  keyPollWindows.push_back(windows);
   if (keys.empty())
     return -1;
   const int key = keys.front();

@@ -27,7 +27,7 @@ class RecordingTerminal : public fusion::FusionTerminal
 {
 public:
   void show(const std::string& title, const cv::Mat& image) override;
-  int pollKey(int timeoutMs) override;
+  int pollKey(int timeoutMs, const std::vector<std::string>& windows) override;
   void pause(std::chrono::milliseconds duration) override { pauses.push_back(duration); }
   void clearConsole() override { log << "<clear>\n"; }
   std::ostream& console() override { return log; }
@@ -39,6 +39,7 @@ public:
   std::vector<cv::Mat> views;
   std::deque<int> keys;  // pressed in turn, one a poll; -1 when none is left
   std::vector<int> keyPollTimeouts;
+  std::vector<std::vector<std::string>> keyPollWindows;
   std::vector<std::chrono::milliseconds> pauses;
   std::ostringstream log;
 };

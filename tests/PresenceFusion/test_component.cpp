@@ -128,6 +128,9 @@ TEST(PresenceFusionComponent, OtherKeysPauseFiftyMillisecondsAfterATenMillisecon
   bench.cycle();
   EXPECT_EQ(RTC::ACTIVE_STATE, bench.harness.state());
   EXPECT_EQ((std::vector<int>{10, 10, 10}), bench.terminal->keyPollTimeouts);
+  // Only its own window's keys: a q meant for another component stays there.
+  EXPECT_EQ(std::vector<std::vector<std::string>>(3, {"original_image"}),
+            bench.terminal->keyPollWindows);
   EXPECT_EQ(std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(50)),
             bench.terminal->pauses);
 }

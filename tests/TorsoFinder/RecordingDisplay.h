@@ -19,9 +19,10 @@ public:
     titles.push_back(title);
     lastImage = image.clone();
   }
-  int pollKey(int) override
+  int pollKey(int, const std::vector<std::string>& windows) override
   {
     ++polls;
+    polledWindows = windows;
     const int key = pressedKey;
     pressedKey = -1;
     return key;
@@ -30,6 +31,7 @@ public:
   std::vector<std::string> titles;
   cv::Mat lastImage;
   int polls = 0;
+  std::vector<std::string> polledWindows;  // of the last poll
   int pressedKey = -1;
 };
 }  // namespace torso_test

@@ -74,6 +74,8 @@ TEST_F(FadingDisplayTest, ShowsNothingWhileTheFlagIsClearButStillPollsTheKeyboar
   harness->tick(2);
   EXPECT_TRUE(display.titles.empty());
   EXPECT_EQ(display.polls, 2);
+  // Only its own window's keys: an escape meant for another component stays there.
+  EXPECT_EQ(display.polledWindows, (std::vector<std::string>{"Detect result"}));
 
   ASSERT_TRUE(harness->configure("show_detected_image", "1"));
   harness->tick();

@@ -112,6 +112,10 @@ cv::Mat DesktopUser::waitForPicture(const std::string& windowId,
 
 void DesktopUser::pressKey(const std::string& windowId, const std::string& keyName)
 {
+  // Keys go where the input focus is, and the process tells its windows'
+  // keys apart by the focus: the window gets it first, as a click gives it.
+  // Bounded: a window that never takes the focus must not hang the test.
+  std::system(("timeout 5 xdotool windowfocus --sync " + windowId + " >/dev/null 2>&1").c_str());
   std::system(("xdotool key --window " + windowId + " " + keyName).c_str());
 }
 

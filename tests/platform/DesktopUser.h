@@ -27,6 +27,7 @@ public:
   // most: a shown image reaches the screen a moment later. The last capture.
   cv::Mat waitForPicture(const std::string& windowId,
                          const std::function<bool(const cv::Mat&)>& wanted);
+  // Gives the window the input focus, then presses the key in it.
   void pressKey(const std::string& windowId, const std::string& keyName);
   // Destroys the window from outside, as xdotool windowclose does.
   void destroyWindow(const std::string& windowId);

@@ -24,7 +24,7 @@ struct WindowRecord
   std::set<std::thread::id> callingThreads;
   std::map<std::string, int> showCount;
   std::map<std::string, cv::Mat> lastImage;
-  std::deque<int> keysToPress;
+  std::deque<platform::KeyPress> keysToPress;  // one a pump
   std::set<std::string> closedByUser;
   std::set<std::string> failing;  // their show throws
   std::chrono::milliseconds startUp{0};  // the first show takes this long
@@ -67,9 +67,9 @@ public:
       m_record->lastImage[title] = image;
     });
   }
-  int waitKey(int delayMs) override
+  platform::KeyPress waitKey(int delayMs) override
   {
-    int key = -1;
+    platform::KeyPress key;
     m_record->update([&] {
       m_record->callingThreads.insert(std::this_thread::get_id());
       ++m_record->pumps;
@@ -79,7 +79,7 @@ public:
         m_record->keysToPress.pop_front();
       }
     });
-    if (key == -1)
+    if (key.code == -1)
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     return key;
   }

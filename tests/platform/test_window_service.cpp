@@ -22,7 +22,8 @@ protected:
   {
     return record->waitFor([&] { return record->showCount[title] >= times; });
   }
-  void pressKeys(std::initializer_list<int> keys)
+  // Keys pressed in windows; an empty title where the window cannot be told.
+  void pressKeys(std::initializer_list<platform::KeyPress> keys)
   {
     record->update([&] { record->keysToPress.insert(record->keysToPress.end(), keys); });
   }
@@ -146,12 +147,57 @@ TEST_F(WindowServiceTest, EveryPollingThreadGetsEveryKeyInOrder)
     });
   while (ready < 2)
     std::this_thread::yield();
-  pressKeys({27, 113});
+  pressKeys({{27, "view"}, {113, ""}});
   for (std::thread& component : components)
     component.join();
 
   for (const std::vector<int>& keys : received)
     EXPECT_EQ(keys, (std::vector<int>{27, 113}));
+}
+
+// Each component asks for the keys of its own windows: a quit key typed into
+// one component's window must not stop another.
+TEST_F(WindowServiceTest, KeysGoToThePollersOfTheFocusedWindowAndUnknownOnesToAll)
+{
+  ASSERT_TRUE(service->show("original_image", image()));
+  struct Poller
+  {
+    std::vector<std::string> windows;  // empty: polls every key
+    std::vector<int> expected;
+    std::vector<int> received;
+  };
+  std::vector<Poller> pollers{{{"mask", "dst"}, {27, 120, 99}, {}},
+                              {{"original_image"}, {113, 120}, {}},
+                              {{}, {113, 27, 120, 99}, {}}};
+  std::atomic<int> ready{0};
+  std::vector<std::thread> components;
+  for (Poller& poller : pollers)
+    components.emplace_back([&] {
+      auto poll = [&](int timeoutMs) {
+        return poller.windows.empty() ? service->pollKey(timeoutMs)
+                                      : service->pollKey(timeoutMs, poller.windows);
+      };
+      poll(0);  // from here on this thread gets its keys
+      ++ready;
+      while (poller.received.size() < poller.expected.size())
+      {
+        const int key = poll(1000);
+        if (key == -1)
+          return;
+        poller.received.push_back(key);
+      }
+      // Nothing more comes for it.
+      if (poll(100) != -1)
+        poller.received.push_back(-2);
+    });
+  while (ready < 3)
+    std::this_thread::yield();
+  pressKeys({{113, "original_image"}, {27, "dst"}, {120, ""}, {99, "mask"}});
+  for (std::thread& component : components)
+    component.join();
+
+  for (const Poller& poller : pollers)
+    EXPECT_EQ(poller.received, poller.expected) << ::testing::PrintToString(poller.windows);
 }
 
 TEST_F(WindowServiceTest, PollingWithoutAKeyGivesMinusOne)
@@ -169,6 +215,7 @@ TEST(WindowServiceWithoutDisplay, ShowsNothingPollsNoKeyAndSaysSoOnce)
   EXPECT_FALSE(service.show("URG_Data", picture));
   EXPECT_FALSE(service.show("Detect result", picture));
   EXPECT_EQ(service.pollKey(10), -1);
+  EXPECT_EQ(service.pollKey(10, {"URG_Data"}), -1);
   EXPECT_FALSE(service.isOpen("URG_Data"));
   const std::string messages = ::testing::internal::GetCapturedStderr();
 

@@ -66,6 +66,23 @@ TEST_F(WindowsOnDisplay, KeysPressedInAWindowReachThePoller)
   EXPECT_EQ(windows.pollKey(0), -1);
 }
 
+TEST_F(WindowsOnDisplay, APollerOfSomeWindowsGetsOnlyTheKeysTypedIntoThem)
+{
+  const std::vector<std::string> mine{"mine"};
+  windows.pollKey(0, mine);
+  ASSERT_TRUE(windows.show("mine", picture(0)));
+  ASSERT_TRUE(windows.show("other", picture(0)));
+  const std::string mineId = user.waitForWindow("mine");
+  const std::string otherId = user.waitForWindow("other");
+  ASSERT_FALSE(mineId.empty());
+  ASSERT_FALSE(otherId.empty());
+
+  user.pressKey(otherId, "q");
+  user.pressKey(mineId, "Escape");
+  EXPECT_EQ(windows.pollKey(5000, mine), 27);
+  EXPECT_EQ(windows.pollKey(0, mine), -1);
+}
+
 TEST_F(WindowsOnDisplay, TheWindowShowsTheImagePixelForPixel)
 {
   cv::Mat image(90, 120, CV_8UC3, cv::Scalar(0, 0, 0));

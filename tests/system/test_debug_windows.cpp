@@ -105,15 +105,15 @@ TEST_F(DebugWindows, EveryWindowShowsItsPicture)
   }
 }
 
-TEST_F(DebugWindows, QInTheFusionViewEndsTheComponentsThatQuitOnQ)
+TEST_F(DebugWindows, QInTheFusionViewEndsTheFusionAlone)
 {
   const std::string id = lookAt("original_image");
   ASSERT_FALSE(id.empty());
   EXPECT_TRUE(pressUntilError(id, "q", "PresenceFusion0"));
-  // A key reaches every component of the process that polls the keyboard,
-  // as if each had the windows to itself; the skin detector ends on q too.
-  EXPECT_TRUE(remote_test::eventually([&] { return system.listsState("HueMask0", "Error"); }));
-  expectStates({"CameraPlayer0", "RangePlayer0", "FaceDetector0", "ScanCluster0", "TorsoFinder0"},
+  // A key goes to the component whose window had the focus: the skin
+  // detector, which quits on q as well, keeps running.
+  expectStates({"CameraPlayer0", "RangePlayer0", "FaceDetector0", "ScanCluster0", "HueMask0",
+                "TorsoFinder0"},
                "Active");
 }
 

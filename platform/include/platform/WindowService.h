@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/WindowBackend.h"
 
@@ -45,6 +46,11 @@ public:
   // from its first poll on, so each component sees the keys as if it had the
   // windows to itself.
   int pollKey(int timeoutMs);
+  // As pollKey, but only the keys pressed while one of windows had the input
+  // focus, so that a component's quit key typed into another component's
+  // window leaves it running. Keys whose window cannot be told (no X server,
+  // focus outside the process's known windows) still reach every poller.
+  int pollKey(int timeoutMs, const std::vector<std::string>& windows);
   // True from the first show until the window is closed by the user or fails.
   bool isOpen(const std::string& title);
 
