@@ -36,34 +36,44 @@ size_t InPortBase::waiting() const
 
 void InPortBase::push(const CdrSample& sample)
 {
+  queue(Waiting{sample, false});
+}
+
+void InPortBase::queue(Waiting waiting)
+{
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_buffer.size() >= m_bufferLength)
   {
     m_buffer.pop_front();
     ++m_dropped;
   }
-  m_buffer.push_back(sample);
+  m_buffer.push_back(std::move(waiting));
 }
 
 bool InPortBase::pushForeign(const CdrSample& sample)
 {
   if (!sample || !isWellFormed(*sample, m_typeCode))
   {
-    if (++m_rejected == 1)
-      std::cerr << fullName() << ": rejected a message that is not one " << dataType()
-                << " (further rejections are only counted)" << std::endl;
+    reject();
     return false;
   }
-  push(sample);
+  queue(Waiting{sample, true});
   return true;
 }
 
-CdrSample InPortBase::pop()
+void InPortBase::reject()
+{
+  if (++m_rejected == 1)
+    std::cerr << fullName() << ": rejected a message that is not one " << dataType()
+              << " (further rejections are only counted)" << std::endl;
+}
+
+InPortBase::Waiting InPortBase::pop()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_buffer.empty())
-    return nullptr;
-  CdrSample oldest = std::move(m_buffer.front());
+    return Waiting{nullptr, false};
+  Waiting oldest = std::move(m_buffer.front());
   m_buffer.pop_front();
   return oldest;
 }

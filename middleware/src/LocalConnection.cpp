@@ -26,20 +26,15 @@ bool LocalConnection::deliver(const CdrSample& sample)
 
 void LocalConnection::disconnect()
 {
-  // Keeps this object alive while the ports let go of it.
+  // Keeps this object alive while the ports let go of it; under the lock, so
+  // that a port ending at the same time waits until it is let go of.
   std::shared_ptr<LocalConnection> self = shared_from_this();
-  OutPortBase* writer;
-  InPortBase* reader;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    writer = m_writer;
-    reader = m_reader;
-    m_writer = nullptr;
-    m_reader = nullptr;
-  }
-  if (writer != nullptr)
-    writer->detach(this);
-  if (reader != nullptr)
-    reader->detach(this);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_writer != nullptr)
+    m_writer->detach(this);
+  if (m_reader != nullptr)
+    m_reader->detach(this);
+  m_writer = nullptr;
+  m_reader = nullptr;
 }
 }  // namespace RTC

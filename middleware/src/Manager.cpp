@@ -198,7 +198,7 @@ bool Manager::parseCommandLine(int argc, char** argv, std::string& error)
 
 bool Manager::applyBrokerSettings(std::vector<std::string> orbOptions, std::string& error)
 {
-  unsigned long timeout = 0;
+  unsigned int timeout = 0;
   const std::string timeoutText = m_config.getProperty("corba.call_timeout_ms");
   if (!coil::stringTo(timeout, timeoutText.c_str()) || timeout == 0)
   {
@@ -216,17 +216,6 @@ bool Manager::applyBrokerSettings(std::vector<std::string> orbOptions, std::stri
   }
   setOrbOptions(orbOptions);
   return true;
-}
-
-Manager& Manager::instance()
-{
-  if (g_manager == nullptr)
-  {
-    char name[] = "rtm";
-    char* argv[] = {name, nullptr};
-    init(1, argv);
-  }
-  return *g_manager;
 }
 
 void Manager::terminate()
@@ -392,10 +381,11 @@ RTObject_impl* Manager::createComponent(const char* arguments)
   double rate = 0;
   const std::string rateText = m_config.getProperty(
       instance + ".exec_cxt.periodic.rate", m_config.getProperty("exec_cxt.periodic.rate"));
-  if (!coil::stringTo(rate, rateText.c_str()) || !(rate > 0))
+  // Beyond these a context would spin, or wait for ever.
+  if (!coil::stringTo(rate, rateText.c_str()) || !(rate >= 0.001 && rate <= 1e6))
   {
     std::cerr << "rtm: " << instance << ": exec_cxt.periodic.rate '" << rateText
-              << "' is not a positive number; using 1000" << std::endl;
+              << "' is not a rate from 0.001 to 1000000 Hz; using 1000" << std::endl;
     rate = 1000;
   }
   const bool stepped = m_config.getProperty("exec_cxt.periodic.type") == "StepExecutionContext";

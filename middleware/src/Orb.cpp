@@ -11,7 +11,7 @@ namespace RTC
 namespace
 {
 std::mutex g_orbMutex;
-std::atomic<unsigned long> g_callTimeoutMs{1000};
+std::atomic<unsigned int> g_callTimeoutMs{1000};
 std::vector<std::string> g_orbOptions;
 CORBA::ORB_var g_orb;
 
@@ -51,12 +51,12 @@ CORBA::ORB_ptr orb()
   return g_orb.in();
 }
 
-void setCallTimeoutMs(unsigned long milliseconds)
+void setCallTimeoutMs(unsigned int milliseconds)
 {
   g_callTimeoutMs = milliseconds;
 }
 
-unsigned long callTimeoutMs()
+unsigned int callTimeoutMs()
 {
   return g_callTimeoutMs;
 }
@@ -64,7 +64,7 @@ unsigned long callTimeoutMs()
 void boundCalls(CORBA::Object_ptr object)
 {
   if (!CORBA::is_nil(object))
-    omniORB::setClientCallTimeout(object, static_cast<CORBA::ULong>(g_callTimeoutMs.load()));
+    omniORB::setClientCallTimeout(object, g_callTimeoutMs.load());
 }
 
 PortableServer::POA_ptr rootPoa()

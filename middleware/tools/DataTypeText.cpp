@@ -199,6 +199,8 @@ std::string formatCameraImage(const CameraImage& value)
          std::to_string(value.pixels.length()) + " bytes";
 }
 
+const unsigned long long kLargestImageBytes = 100ull * 1024 * 1024;
+
 // "WIDTHxHEIGHT[:BYTE]": an image of 3 bytes a pixel, every byte BYTE (0).
 bool readCameraImage(const std::string& text, CameraImage& value)
 {
@@ -213,11 +215,14 @@ bool readCameraImage(const std::string& text, CameraImage& value)
                                                                             : colon - x - 1).c_str()) ||
       (colon != std::string::npos && (!coil::stringTo(fill, spec.substr(colon + 1).c_str()) || fill > 255)))
     return false;
+  // No larger than one message may carry.
+  const unsigned long long bytes = 3ull * width * height;
+  if (bytes > kLargestImageBytes)
+    return false;
   value.width = width;
   value.height = height;
   value.bpp = 24;
-  const CORBA::ULong bytes = static_cast<CORBA::ULong>(width) * height * 3;
-  value.pixels.length(bytes);
+  value.pixels.length(static_cast<CORBA::ULong>(bytes));
   std::fill(value.pixels.get_buffer(), value.pixels.get_buffer() + bytes, static_cast<CORBA::Octet>(fill));
   return true;
 }

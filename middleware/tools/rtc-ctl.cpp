@@ -15,7 +15,7 @@
 namespace
 {
 const char* const kUsage =
-    "usage: rtc-ctl [-n HOST:PORT] [-t MILLISECONDS] COMMAND ...\n"
+    "usage: rtc-ctl [-n HOST:PORT] [-t MILLISECONDS] [-ORBoption value]... COMMAND ...\n"
     "  list                              components, states, ports and connections\n"
     "  connect WRITER.PORT READER.PORT   connect an out-port to an in-port\n"
     "  disconnect WRITER.PORT READER.PORT\n"
@@ -25,7 +25,9 @@ const char* const kUsage =
     "  print COMPONENT.PORT [COUNT]      one line per sample the out-port writes\n"
     "  inject COMPONENT.PORT VALUE       write one value into an in-port\n"
     "  shutdown COMPONENT                shut down the manager hosting COMPONENT\n"
-    "The naming service is -n, else $RTC_NAMESERVER, else 127.0.0.1:2809.\n";
+    "The naming service is -n, else $RTC_NAMESERVER, else 127.0.0.1:2809.\n"
+    "print listens on the loopback interface; for a writer on another host give\n"
+    "-ORBendPoint giop:tcp:ADDRESS: with this host's address.\n";
 
 // A failure with its one-line reason; exit status 1.
 struct Failure
@@ -320,15 +322,22 @@ int main(int argc, char** argv)
 {
   const char* fromEnvironment = std::getenv("RTC_NAMESERVER");
   std::string nameServer = fromEnvironment != nullptr ? fromEnvironment : "127.0.0.1:2809";
-  unsigned long timeoutMs = 30000;
+  unsigned int timeoutMs = 30000;
   std::vector<std::string> args;
+  std::vector<std::string> orbOptions;
   for (int i = 1; i < argc; ++i)
   {
     const std::string arg = argv[i];
-    if ((arg == "-n" || arg == "-t") && i + 1 < argc && args.empty())
+    const bool isOrbOption = arg.compare(0, 4, "-ORB") == 0;
+    if ((arg == "-n" || arg == "-t" || isOrbOption) && i + 1 < argc && args.empty())
     {
       const std::string value = argv[++i];
-      if (arg == "-n")
+      if (isOrbOption)
+      {
+        orbOptions.push_back(arg);
+        orbOptions.push_back(value);
+      }
+      else if (arg == "-n")
         nameServer = value;
       else if (!coil::stringTo(timeoutMs, value.c_str()) || timeoutMs == 0)
       {
@@ -345,6 +354,7 @@ int main(int argc, char** argv)
     return 2;
   }
   RTC::setCallTimeoutMs(timeoutMs);
+  RTC::setOrbOptions(orbOptions);
   try
   {
     RTC::rootPoa();
@@ -365,6 +375,11 @@ int main(int argc, char** argv)
   {
     std::cerr << "rtc-ctl: the call failed with CORBA::" << e._name()
               << " (is the naming service at " << nameServer << " running?)" << std::endl;
+    return 1;
+  }
+  catch (const std::exception& e)
+  {
+    std::cerr << "rtc-ctl: " << e.what() << std::endl;
     return 1;
   }
   std::cout.flush();

@@ -12,6 +12,7 @@ int main(int argc, char** argv)
 {
   std::vector<char*> managerArgs{argv[0]};
   std::string modules;
+  std::string types;
   for (int i = 1; i < argc; ++i)
   {
     const std::string arg = argv[i];
@@ -24,15 +25,21 @@ int main(int argc, char** argv)
     else
     {
       modules += (modules.empty() ? "" : ",") + arg;
+      // A module given as a path holds the type of its file's name.
+      std::string type = arg.substr(arg.rfind('/') + 1);
+      if (type.size() > 3 && type.compare(type.size() - 3, 3, ".so") == 0)
+        type.erase(type.size() - 3);
+      types += (types.empty() ? "" : ",") + type;
     }
   }
   RTC::Manager* manager = RTC::Manager::init(static_cast<int>(managerArgs.size()), managerArgs.data());
   coil::Properties& config = manager->getConfig();
-  for (const char* key : {"manager.modules.preload", "manager.components.precreate"})
-  {
+  const auto append = [&config](const char* key, const std::string& more) {
     const std::string listed = config.getProperty(key);
-    config.setProperty(key, listed.empty() ? modules : modules.empty() ? listed : listed + "," + modules);
-  }
+    config.setProperty(key, listed.empty() ? more : more.empty() ? listed : listed + "," + more);
+  };
+  append("manager.modules.preload", modules);
+  append("manager.components.precreate", types);
   if (!manager->activateManager())
   {
     // A system with a piece missing is not worth running.

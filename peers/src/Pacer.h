@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 
 namespace peers
 {
@@ -12,12 +13,10 @@ public:
   // rate of 0 or less never gives true.
   bool due(double perSecond)
   {
-    if (!(perSecond > 0))
+    if (!(perSecond > 0) || !std::isfinite(perSecond))
       return false;
     const auto now = std::chrono::steady_clock::now();
-    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / perSecond));
-    if (m_started && now - m_last < interval)
+    if (m_started && std::chrono::duration<double>(now - m_last).count() < 1.0 / perSecond)
       return false;
     m_started = true;
     m_last = now;

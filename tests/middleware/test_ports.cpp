@@ -325,6 +325,22 @@ TEST(ForeignSamples, AWellFormedSampleIsQueuedAndRead)
   EXPECT_EQ(reader.rejectedCount(), 0u);
 }
 
+TEST(ForeignSamples, ASampleThatFailsHalfWayLeavesTheVariableWhole)
+{
+  RTC::TimedString sent{{7, 8}, CORBA::string_dup("hello")};
+  // The text loses its closing zero: only reading the value finds out.
+  std::vector<unsigned char> unterminated = bytesOf(RTC::marshalSample(sent));
+  unterminated.back() = 'x';
+  RTC::TimedString value{{1, 2}, CORBA::string_dup("before")};
+  RTC::InPort<RTC::TimedString> reader("in", value);
+  reader.pushForeign(sampleOf(unterminated));
+
+  EXPECT_FALSE(reader.read());
+  EXPECT_EQ(value.tm.sec, 1u);
+  EXPECT_STREQ(value.data.in(), "before");
+  EXPECT_EQ(reader.rejectedCount(), 1u);
+}
+
 TEST(ForeignSamples, AMalformedOrForeignTypedSampleIsRejectedCountedAndNeverRead)
 {
   std::vector<unsigned char> withExtraByte = bytesOf(RTC::marshalSample(RTC::TimedLong{{1, 2}, 3}));

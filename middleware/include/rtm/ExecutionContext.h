@@ -36,8 +36,6 @@ public:
   ReturnCode_t reset();
   LifeCycleState state() const { return m_state; }
 
-  double rate() const { return m_rateHz; }
-  bool isStepped() const { return m_stepped; }
   // One period: applies queued configuration, then runs the callbacks of the
   // current state. Only for a stepped context.
   void tick();

@@ -23,11 +23,24 @@ public:
   ~InPort() override = default;
 
   // Takes the oldest waiting sample into the data variable; false, with the
-  // variable unchanged, when nothing waits.
+  // variable unchanged, when nothing waits or the sample is no DataType.
   bool read()
   {
-    CdrSample sample = pop();
-    return sample && unmarshalSample(*sample, m_value);
+    const Waiting waiting = pop();
+    if (!waiting.sample)
+      return false;
+    if (!waiting.foreign)
+      return unmarshalSample(*waiting.sample, m_value);
+    // Bytes from another process may fail half way: the variable only
+    // takes a whole value.
+    DataType incoming{};
+    if (!unmarshalSample(*waiting.sample, incoming))
+    {
+      reject();
+      return false;
+    }
+    m_value = incoming;
+    return true;
   }
 
 private:

@@ -31,14 +31,22 @@ public:
   unsigned long rejectedCount() const { return m_rejected; }
 
 protected:
-  // The oldest waiting sample, or null when there is none.
-  CdrSample pop();
+  struct Waiting
+  {
+    CdrSample sample;  // null when nothing waits
+    bool foreign;      // from another process: not yet read as a value
+  };
+  Waiting pop();
+  // Counts a foreign sample that turned out to be no value of the type.
+  void reject();
 
 private:
+  void queue(Waiting waiting);
+
   const CORBA::TypeCode_var m_typeCode;
   const size_t m_bufferLength;
   mutable std::mutex m_mutex;
-  std::deque<CdrSample> m_buffer;
+  std::deque<Waiting> m_buffer;
   std::atomic<unsigned long> m_dropped{0};
   std::atomic<unsigned long> m_rejected{0};
 };

@@ -29,8 +29,6 @@ public:
   // only when no port was made in the process before. A bad option or configuration file ends
   // the process with a message on standard error and exit status 2.
   static Manager* init(int argc, char** argv);
-  // The manager made by init; init must have been called.
-  static Manager& instance();
   // Shuts the manager down, if there is one, and forgets it, so that the
   // next init starts afresh.
   static void terminate();

@@ -15,8 +15,8 @@ CORBA::ORB_ptr orb();
 // they name an endpoint, the broker listens on the loopback interface only.
 void setOrbOptions(const std::vector<std::string>& options);
 // How long a call to another process may take before it gives up.
-void setCallTimeoutMs(unsigned long milliseconds);
-unsigned long callTimeoutMs();
+void setCallTimeoutMs(unsigned int milliseconds);
+unsigned int callTimeoutMs();
 // Bounds every call made through object to callTimeoutMs().
 void boundCalls(CORBA::Object_ptr object);
 

@@ -82,10 +82,22 @@ void ComponentDirectory::publish(RTObject_impl& component)
   m_objects[&component] = object;
   if (!m_useNaming || CORBA::is_nil(hostContext()))
     return;
+  const CosNaming::Name name = nameOf(component.getInstanceName(), "rtc");
   try
   {
     CORBA::Object_var reference = object->_this();
-    m_hostContext->rebind(nameOf(component.getInstanceName(), "rtc"), reference);
+    try
+    {
+      m_hostContext->bind(name, reference);
+    }
+    catch (const CosNaming::NamingContext::AlreadyBound&)
+    {
+      // Most likely left by a manager that died; a live one loses its name.
+      std::cerr << "rtm: " << component.getInstanceName()
+                << " was registered already on this host; the name now means this one"
+                << std::endl;
+      m_hostContext->rebind(name, reference);
+    }
   }
   catch (const CORBA::Exception& e)
   {
@@ -106,9 +118,14 @@ void ComponentDirectory::withdraw(RTObject_impl& component)
     m_objects.erase(found);
     if (!CORBA::is_nil(m_hostContext))
     {
+      // Only this manager's own entry: another may have taken the name over.
       try
       {
-        m_hostContext->unbind(nameOf(component.getInstanceName(), "rtc"));
+        const CosNaming::Name name = nameOf(component.getInstanceName(), "rtc");
+        CORBA::Object_var registered = m_hostContext->resolve(name);
+        CORBA::Object_var own = object->_this();
+        if (registered->_is_equivalent(own))
+          m_hostContext->unbind(name);
       }
       catch (const CORBA::Exception&)
       {

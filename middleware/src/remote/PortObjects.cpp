@@ -143,7 +143,8 @@ public:
         [&](OutPortBase& out) {
           if (readerType != out.dataType())
             why = "the data types differ: " + out.dataType() + " and " + readerType;
-          else if (InPortServant* local = localServant(reader))
+          else if (PortableServer::ServantBase_var servant = localServant(reader);
+                   auto* local = dynamic_cast<InPortServant*>(servant.in()))
             linkId = connectLocally(out, *local, why);
           else
             linkId = connectRemotely(out, reader, readerName);
@@ -174,8 +175,8 @@ public:
   }
 
 private:
-  // The object of reader when it lives in this process.
-  static InPortServant* localServant(RTCRemote::InPortControl_ptr reader);
+  // The object of reader when it lives in this process, kept while held.
+  static PortableServer::ServantBase_var localServant(RTCRemote::InPortControl_ptr reader);
 
   // One process: the samples go straight into the reader's buffer.
   static std::string connectLocally(OutPortBase& out, InPortServant& reader, std::string& why)
@@ -253,14 +254,11 @@ Servant* servantOf(Port& port)
   return endpoint->servant();
 }
 
-InPortServant* OutPortServant::localServant(RTCRemote::InPortControl_ptr reader)
+PortableServer::ServantBase_var OutPortServant::localServant(RTCRemote::InPortControl_ptr reader)
 {
   try
   {
-    // The object adapter keeps the servant while the object is active.
-    PortableServer::Servant servant = rootPoa()->reference_to_servant(reader);
-    servant->_remove_ref();
-    return dynamic_cast<InPortServant*>(servant);
+    return rootPoa()->reference_to_servant(reader);
   }
   catch (const CORBA::Exception&)
   {
@@ -344,15 +342,14 @@ std::string RemoteConnection::lastFailure() const
 void RemoteConnection::disconnect()
 {
   std::shared_ptr<RemoteConnection> self = shared_from_this();
-  OutPortBase* writer;
   {
+    // The port waits, if it is ending too, until it is let go of.
     std::lock_guard<std::mutex> lock(m_mutex);
-    writer = m_writer;
+    if (m_writer == nullptr)
+      return;
+    m_writer->detach(this);
     m_writer = nullptr;
   }
-  if (writer == nullptr)
-    return;
-  writer->detach(this);
   try
   {
     m_reader->detachWriter(id().c_str());
@@ -379,28 +376,28 @@ RemoteWriterLink::RemoteWriterLink(InPortBase& reader, RTCRemote::OutPortControl
   boundCalls(m_writer.in());
 }
 
-InPortBase* RemoteWriterLink::takeReader()
+bool RemoteWriterLink::letGoOfReader()
 {
+  // The port waits, if it is ending too, until it is let go of.
   std::lock_guard<std::mutex> lock(m_mutex);
-  InPortBase* reader = m_reader;
+  if (m_reader == nullptr)
+    return false;
+  m_reader->detach(this);
   m_reader = nullptr;
-  return reader;
+  return true;
 }
 
 void RemoteWriterLink::forget()
 {
   std::shared_ptr<RemoteWriterLink> self = shared_from_this();
-  if (InPortBase* reader = takeReader())
-    reader->detach(this);
+  letGoOfReader();
 }
 
 void RemoteWriterLink::disconnect()
 {
   std::shared_ptr<RemoteWriterLink> self = shared_from_this();
-  InPortBase* reader = takeReader();
-  if (reader == nullptr)
+  if (!letGoOfReader())
     return;
-  reader->detach(this);
   try
   {
     m_writer->disconnect(id().c_str());

@@ -58,7 +58,8 @@ public:
 private:
   RemoteWriterLink(InPortBase& reader, RTCRemote::OutPortControl_ptr writer, const std::string& id,
                    const std::string& writerName);
-  InPortBase* takeReader();
+  // Detaches from the reader's port; false when that was done already.
+  bool letGoOfReader();
 
   std::mutex m_mutex;
   InPortBase* m_reader;
