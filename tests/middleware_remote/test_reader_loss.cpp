@@ -65,7 +65,9 @@ TEST_F(ReaderLoss, WriterKeepsCyclingReportsTheBrokenLinkAndFeedsANewReader)
   watch("T", "count", secondReader);
   const size_t cycles = 20;
   ASSERT_NO_FATAL_FAILURE(expectConsecutive(secondReader.waitForValues<RTC::TimedLong>(cycles), cycles));
-  EXPECT_GE(failedWrites(), failedBefore + cycles);
+  // A cycle counts its failure after it has written to every reader.
+  EXPECT_TRUE(eventually([&] { return failedWrites() >= failedBefore + cycles; }))
+      << failedWrites() << " failed writes, " << failedBefore << " before";
 
   const std::string listing = system.ctl({"list"}).out;
   EXPECT_TRUE(std::regex_search(listing, std::regex("out count  TimedLong  failed writes [1-9][0-9]*\n")))
