@@ -5,26 +5,13 @@
 #include <iostream>
 
 #include "rtm/RTObject.h"
+#include "rtm/ReturnCodeName.h"
 
 namespace RTC
 {
 namespace
 {
 const UniqueId kContextId = 0;
-
-const char* returnCodeName(ReturnCode_t code)
-{
-  switch (code)
-  {
-    case RTC_OK: return "RTC_OK";
-    case RTC_ERROR: return "RTC_ERROR";
-    case BAD_PARAMETER: return "BAD_PARAMETER";
-    case UNSUPPORTED: return "UNSUPPORTED";
-    case OUT_OF_RESOURCES: return "OUT_OF_RESOURCES";
-    case PRECONDITION_NOT_MET: return "PRECONDITION_NOT_MET";
-    default: return "an unknown result";
-  }
-}
 }  // namespace
 
 ExecutionContext::ExecutionContext(RTObject_impl& component, double rateHz, bool stepped)

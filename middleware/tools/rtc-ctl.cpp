@@ -11,6 +11,7 @@
 #include "PrintingPort.h"
 #include "coil/stringutil.h"
 #include "rtm/Orb.h"
+#include "rtm/ReturnCodeName.h"
 
 namespace
 {
@@ -50,20 +51,6 @@ const char* stateName(RTC::LifeCycleState state)
     case RTC::ACTIVE_STATE: return "Active";
     case RTC::ERROR_STATE: return "Error";
     default: return "Unknown";
-  }
-}
-
-const char* resultName(RTC::ReturnCode_t code)
-{
-  switch (code)
-  {
-    case RTC::RTC_OK: return "RTC_OK";
-    case RTC::RTC_ERROR: return "RTC_ERROR";
-    case RTC::BAD_PARAMETER: return "BAD_PARAMETER";
-    case RTC::UNSUPPORTED: return "UNSUPPORTED";
-    case RTC::OUT_OF_RESOURCES: return "OUT_OF_RESOURCES";
-    case RTC::PRECONDITION_NOT_MET: return "PRECONDITION_NOT_MET (not in a state that allows it)";
-    default: return "an unknown result";
   }
 }
 
@@ -158,7 +145,8 @@ public:
                                      : command == "deactivate" ? target->deactivate()
                                                                : target->reset();
     if (result != RTC::RTC_OK)
-      throw Failure{command + " " + name + " gave " + resultName(result)};
+      throw Failure{command + " " + name + " gave " + RTC::returnCodeName(result) +
+                    (result == RTC::PRECONDITION_NOT_MET ? " (not in a state that allows it)" : "")};
   }
 
   void get(const std::string& name, const std::string& key)
