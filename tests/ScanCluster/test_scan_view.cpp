@@ -415,7 +415,7 @@ TEST_F(ScanViewOnDisplay, IsNotOpenedAgainAfterTheUserClosedIt)
 
   user.destroyWindow(id);
   // The component goes on meanwhile, one masked scan a cycle.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (platform::WindowService::instance().isOpen(kTitle) &&
          std::chrono::steady_clock::now() < deadline)
     process(objectScan());

@@ -1,5 +1,7 @@
-// Waiting for what another thread does, with a bound so that a fault fails
-// the test instead of hanging it.
+// Waiting for what another thread or process does, with a bound so that a
+// fault fails the test instead of hanging it. The bound is generous: a
+// machine busy with other builds and test runs can be slow to get there, and
+// a passing test never waits for the bound.
 #pragma once
 
 #include <chrono>
@@ -7,16 +9,18 @@
 
 namespace middleware_test
 {
-// True as soon as condition holds; false when it still does not after two seconds.
+const auto kPatience = std::chrono::seconds(30);
+
+// True as soon as condition holds; false when it still does not after patience.
 template <class Condition>
-bool eventually(Condition condition)
+bool eventually(Condition condition, std::chrono::milliseconds patience = kPatience)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   while (!condition())
   {
     if (std::chrono::steady_clock::now() > deadline)
       return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
 }

@@ -163,11 +163,12 @@ TEST(Ports, WritingGoesOnWhileConnectionsComeAndGo)
     }
     done = true;
   });
-  while (!done)
+  // At least once: the writer can be done before this thread first looks.
+  do
   {
     link.reader.disconnect_all();
     link.drain();
-  }
+  } while (!done);
   writing.join();
   // The link of the fixture was ended along the way; a new one works.
   link.drain();

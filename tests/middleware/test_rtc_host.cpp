@@ -74,7 +74,7 @@ public:
   }
   void send(int signal) { kill(m_pid, signal); }
 
-  // "exit N" or "signal N" once it ended; "running" when it has not within two seconds.
+  // "exit N" or "signal N" once it ended; "running" when it has not in the patience of eventually().
   std::string outcome()
   {
     if (m_pid <= 0)

@@ -34,7 +34,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   texts.insert(texts.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& text : texts)
+  {
+    m_commandLine += (m_commandLine.empty() ? "" : " ") + text;
     argv.push_back(&text[0]);
+  }
   argv.push_back(nullptr);
   const std::string outPath = logBase + ".out";
   const std::string errPath = logBase + ".err";
@@ -123,5 +126,20 @@ std::string ChildProcess::output() const
 std::string ChildProcess::errors() const
 {
   return readFile(m_logBase + ".err");
+}
+
+std::string ChildProcess::describe()
+{
+  // Enough of a chatty component's console to see how far it got.
+  const size_t kOutputTail = 4000;
+  const std::string out = output();
+  const bool cut = out.size() > kOutputTail;
+  std::ostringstream text;
+  text << m_commandLine << "\n  "
+       << (running() ? "still running" : m_status < 0 ? "ended by a signal" : "exited with " + std::to_string(m_status))
+       << "\n  its standard error:\n"
+       << errors() << "\n  " << (cut ? "the end of its" : "its") << " standard output:\n"
+       << (cut ? out.substr(out.size() - kOutputTail) : out) << "\n";
+  return text.str();
 }
 }  // namespace remote_test

@@ -36,12 +36,16 @@ public:
   std::string output() const;
   std::string errors() const;
   const std::string& program() const { return m_program; }
+  // For a failure message: the command line, whether the process still
+  // runs or how it ended, its standard error and the end of its output.
+  std::string describe();
 
 private:
   // True once the process has ended and been reaped.
   bool reap(bool block);
 
   std::string m_program;
+  std::string m_commandLine;
   std::string m_logBase;
   pid_t m_pid = -1;
   int m_status = -1;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "Eventually.h"
 #include "rtm/Orb.h"
 
 namespace remote_test
@@ -31,7 +32,7 @@ public:
   std::vector<RTC::CdrSample> waitFor(size_t count)
   {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_arrived.wait_for(lock, std::chrono::seconds(10), [&] { return m_samples.size() >= count; });
+    m_arrived.wait_for(lock, middleware_test::kPatience, [&] { return m_samples.size() >= count; });
     return m_samples;
   }
 

@@ -25,7 +25,7 @@ public:
   // with the writer's reason when it refuses.
   void connectFrom(RTCRemote::OutPortControl_ptr writer);
   // The samples received so far, oldest first, once there are count of them
-  // or a few seconds have passed.
+  // or the patience of eventually() has run out.
   std::vector<RTC::CdrSample> waitFor(size_t count);
 
   // waitFor, each sample taken as a DataType; a sample that is none is

@@ -1,13 +1,10 @@
 #include "RemoteSystem.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "rtm/Orb.h"
 
@@ -15,26 +12,6 @@ namespace remote_test
 {
 namespace
 {
-const auto kPatience = std::chrono::seconds(10);
-const auto kPollInterval = std::chrono::milliseconds(10);
-
-// A port nobody listens on now; the naming service takes it just after.
-int freeLoopbackPort()
-{
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  const bool bound = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  if (probe >= 0)
-    close(probe);
-  if (!bound)
-    throw std::runtime_error("cannot find a free loopback port");
-  return ntohs(address.sin_port);
-}
-
 // found with its calls bounded; throws with missing when it is nil.
 template <class Interface>
 typename Interface::_ptr_type bounded(typename Interface::_ptr_type found, const std::string& missing)
@@ -54,33 +31,35 @@ std::string hostName()
 }
 }  // namespace
 
-bool eventually(const std::function<bool()>& condition)
+::testing::AssertionResult succeeded(const ToolResult& result)
 {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
+  if (result.exitCode == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "`" << result.command << "` exited with " << result.exitCode
+                                       << "\nits standard error:\n" << result.err
+                                       << "its standard output:\n" << result.out;
 }
 
 RemoteSystem::RemoteSystem()
 {
+  // The test's own calls, like rtc-ctl's, wait as long as a busy machine
+  // needs; the managers keep their own short time-out.
+  RTC::setCallTimeoutMs(30000);
   RTC::rootPoa();
-  // Another process may take the free port before the naming service does.
+  // A program outside the tests may hold the reserved port.
   for (int attempt = 0; attempt < 3; ++attempt)
   {
     if (startNamingService())
       return;
   }
-  throw std::runtime_error("omniNames did not start: " + m_namingService->errors());
+  throw std::runtime_error("omniNames did not start: " + m_namingService->describe());
 }
 
 bool RemoteSystem::startNamingService()
 {
-  const std::string port = std::to_string(freeLoopbackPort());
+  m_namingService.reset();
+  m_port.reset(new PortReservation);
+  const std::string port = std::to_string(m_port->port());
   const std::string dataDir = m_scratch.path() + "/names-" + port;
   std::filesystem::create_directory(dataDir);
   m_nameServer = "127.0.0.1:" + port;
@@ -90,19 +69,22 @@ bool RemoteSystem::startNamingService()
   CORBA::Object_var object =
       RTC::orb()->string_to_object(("corbaloc::" + m_nameServer + "/NameService").c_str());
   RTC::boundCalls(object);
-  return eventually([&] {
-    if (!m_namingService->running())
-      return true;
-    try
-    {
-      m_root = CosNaming::NamingContext::_narrow(object);
-      return !CORBA::is_nil(m_root);
-    }
-    catch (const CORBA::Exception&)
-    {
-      return false;
-    }
-  }) && m_namingService->running();
+  return eventually(
+             [&] {
+               if (!m_namingService->running())
+                 return true;
+               try
+               {
+                 m_root = CosNaming::NamingContext::_narrow(object);
+                 return !CORBA::is_nil(m_root);
+               }
+               catch (const CORBA::Exception&)
+               {
+                 return false;
+               }
+             },
+             kStartUpPatience) &&
+         m_namingService->running();
 }
 
 RemoteSystem::~RemoteSystem()
@@ -136,22 +118,30 @@ ChildProcess& RemoteSystem::startHost(const std::string& instance, const std::st
   // A host of the same name before it is a dead one that a test replaces.
   std::unique_ptr<ChildProcess>& host = m_hosts[instance];
   host.reset(new ChildProcess(BIN_DIR "/rtc-host", args, logBase("host-" + instance)));
-  const bool active = eventually([&] {
-    if (!host->running())
-      return true;
-    try
-    {
-      RTCRemote::ComponentControl_var control = component(instance);
-      return control->state() == RTC::ACTIVE_STATE;
-    }
-    catch (const CORBA::Exception&)
-    {
-      // Not named yet, or the name is still that of a dead host.
-      return false;
-    }
-  });
+  std::string lastAnswer = "no answer yet";
+  const bool active = eventually(
+      [&] {
+        if (!host->running())
+          return true;
+        try
+        {
+          RTCRemote::ComponentControl_var control = component(instance);
+          lastAnswer = "named, not Active yet";
+          return control->state() == RTC::ACTIVE_STATE;
+        }
+        catch (const CORBA::Exception& e)
+        {
+          // Not named yet, or the name is still that of a dead host.
+          lastAnswer = std::string("CORBA::") + e._name();
+          return false;
+        }
+      },
+      kStartUpPatience);
   if (!active || !host->running())
-    throw std::runtime_error("the host of " + instance + " did not come up: " + host->errors());
+    throw std::runtime_error("the host of " + instance + " did not come up: waited " +
+                             std::to_string(kStartUpPatience.count()) + " s for " + instance +
+                             " to be Active through the naming service at " + m_nameServer +
+                             " (last answer: " + lastAnswer + ")\n" + host->describe());
   return *host;
 }
 
@@ -170,8 +160,11 @@ std::unique_ptr<ChildProcess> RemoteSystem::startCtl(const std::vector<std::stri
 ToolResult RemoteSystem::ctl(const std::vector<std::string>& args)
 {
   std::unique_ptr<ChildProcess> tool = startCtl(args);
-  const int exitCode = tool->wait(kPatience);
-  return ToolResult{exitCode, tool->output(), tool->errors()};
+  const int exitCode = tool->wait(kStartUpPatience);
+  std::string command = "rtc-ctl";
+  for (const std::string& arg : args)
+    command += " " + arg;
+  return ToolResult{command, exitCode, tool->output(), tool->errors()};
 }
 
 RTCRemote::ComponentControl_ptr RemoteSystem::component(const std::string& instance)

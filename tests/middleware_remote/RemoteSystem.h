@@ -5,28 +5,38 @@
 #pragma once
 
 #include <Remote.hh>
+#include <gtest/gtest.h>
 #include <omniORB4/Naming.hh>
 
-#include <functional>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Eventually.h"
+#include "PortReservation.h"
 #include "ScratchDir.h"
 
 namespace remote_test
 {
+using middleware_test::eventually;
+
+// How long a process may take to come up on a busy machine.
+const auto kStartUpPatience = std::chrono::seconds(60);
+
 struct ToolResult
 {
-  int exitCode;
+  std::string command;
+  int exitCode = -1;
   std::string out;
   std::string err;
 };
 
-// Polls condition until it holds, for a few seconds at most.
-bool eventually(const std::function<bool()>& condition);
+// Success when the tool exited 0; otherwise a failure that gives the
+// command, its exit status and what it printed.
+::testing::AssertionResult succeeded(const ToolResult& result);
 
 class RemoteSystem
 {
@@ -71,6 +81,8 @@ private:
   middleware_test::ScratchDir m_scratch;
   int m_logCount = 0;
   std::string m_nameServer;
+  // Held until the naming service has gone.
+  std::unique_ptr<PortReservation> m_port;
   std::unique_ptr<ChildProcess> m_namingService;
   CosNaming::NamingContext_var m_root;
   std::map<std::string, std::unique_ptr<ChildProcess>> m_hosts;

@@ -13,7 +13,7 @@ namespace
 {
 using namespace remote_test;
 
-const auto kPatience = std::chrono::seconds(10);
+using middleware_test::kPatience;
 
 class ControlTool : public ::testing::Test
 {
@@ -63,8 +63,7 @@ TEST_F(ControlTool, InjectedValuesOfEveryTypeArePrintedFromTheOutPort)
   const std::time_t before = std::time(nullptr);
   for (const PrintedValue& row : table)
   {
-    const ToolResult injected = system.ctl({"inject", "E." + row.type + "_in", row.injected});
-    EXPECT_EQ(0, injected.exitCode) << row.type << ": " << injected.err;
+    EXPECT_TRUE(succeeded(system.ctl({"inject", "E." + row.type + "_in", row.injected}))) << row.type;
   }
   for (size_t i = 0; i < table.size(); ++i)
   {
@@ -84,15 +83,13 @@ TEST_F(ControlTool, InjectedValuesOfEveryTypeArePrintedFromTheOutPort)
 TEST_F(ControlTool, ConfigurationSetFromTheToolReachesTheRunningComponent)
 {
   system.startHost("R", "Relay");
-  const ToolResult set = system.ctl({"set", "R", "gain", "3"});
-  ASSERT_EQ(0, set.exitCode) << set.err;
+  ASSERT_TRUE(succeeded(system.ctl({"set", "R", "gain", "3"})));
   EXPECT_TRUE(eventually([&] { return system.ctl({"get", "R", "gain"}).out == "3\n"; }));
 
   // The change is applied before the cycle that relays the injected value.
   std::unique_ptr<ChildProcess> printer = system.startCtl({"print", "R.out", "1"});
   ASSERT_TRUE(system.waitForConnection("R", "out", "rtc-ctl.print"));
-  const ToolResult injected = system.ctl({"inject", "R.in", "7"});
-  ASSERT_EQ(0, injected.exitCode) << injected.err;
+  ASSERT_TRUE(succeeded(system.ctl({"inject", "R.in", "7"})));
   EXPECT_EQ(0, printer->wait(kPatience));
   EXPECT_TRUE(std::regex_match(printer->output(), std::regex("\\[[0-9.]+\\] 21\n"))) << printer->output();
 }
@@ -100,20 +97,20 @@ TEST_F(ControlTool, ConfigurationSetFromTheToolReachesTheRunningComponent)
 TEST_F(ControlTool, StateCommandsAndShutdownDriveAComponentOfAnotherProcess)
 {
   system.startHost("R", "Relay");
-  EXPECT_EQ(0, system.ctl({"deactivate", "R"}).exitCode);
+  EXPECT_TRUE(succeeded(system.ctl({"deactivate", "R"})));
   EXPECT_TRUE(listsState("R", "Inactive"));
-  EXPECT_EQ(0, system.ctl({"activate", "R"}).exitCode);
+  EXPECT_TRUE(succeeded(system.ctl({"activate", "R"})));
   EXPECT_TRUE(listsState("R", "Active"));
 
   // A failing cycle sends it to Error; reset brings it back to Inactive.
-  EXPECT_EQ(0, system.ctl({"set", "R", "fault", "error"}).exitCode);
+  EXPECT_TRUE(succeeded(system.ctl({"set", "R", "fault", "error"})));
   EXPECT_TRUE(eventually([&] { return listsState("R", "Error"); }));
-  EXPECT_EQ(0, system.ctl({"set", "R", "fault", "none"}).exitCode);
-  EXPECT_EQ(0, system.ctl({"reset", "R"}).exitCode);
+  EXPECT_TRUE(succeeded(system.ctl({"set", "R", "fault", "none"})));
+  EXPECT_TRUE(succeeded(system.ctl({"reset", "R"})));
   EXPECT_TRUE(listsState("R", "Inactive"));
 
   // shutdown ends the whole manager, which withdraws the name.
-  EXPECT_EQ(0, system.ctl({"shutdown", "R"}).exitCode);
+  EXPECT_TRUE(succeeded(system.ctl({"shutdown", "R"})));
   EXPECT_EQ(0, system.host("R").wait(kPatience));
   EXPECT_EQ(std::string::npos, system.ctl({"list"}).out.find("/R "));
 }

@@ -95,8 +95,7 @@ TEST(MalformedMessage, IsRejectedCountedAndTheComponentKeepsWorking)
   CollectingPort received(RTC::dataTypeId<RTC::TimedLong>());
   RTCRemote::OutPortControl_var out = system.outPort("E", "TimedLong_out");
   received.connectFrom(out);
-  const ToolResult injected = system.ctl({"inject", "E.TimedLong_in", "42"});
-  EXPECT_EQ(0, injected.exitCode) << injected.err;
+  EXPECT_TRUE(succeeded(system.ctl({"inject", "E.TimedLong_in", "42"})));
   const std::vector<RTC::TimedLong> values = received.waitForValues<RTC::TimedLong>(1);
   ASSERT_EQ(1u, values.size());
   EXPECT_EQ(42, values[0].data);

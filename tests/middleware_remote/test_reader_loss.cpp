@@ -20,8 +20,7 @@ protected:
   void startReader(CollectingPort& watcher)
   {
     system.startHost("R", "Echo");
-    const ToolResult connected = system.ctl({"connect", "T.count", "R.TimedLong_in"});
-    ASSERT_EQ(0, connected.exitCode) << connected.err;
+    ASSERT_TRUE(succeeded(system.ctl({"connect", "T.count", "R.TimedLong_in"})));
     watch("R", "TimedLong_out", watcher);
     expectConsecutive(watcher.waitForValues<RTC::TimedLong>(3), 3);
   }

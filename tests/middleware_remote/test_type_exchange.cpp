@@ -56,8 +56,7 @@ TYPED_TEST(TypeExchange, ValuesCrossTwoProcessesIntactAndInOrder)
   RemoteSystem& system = this->system;
   system.startHost("A", "Echo");
   system.startHost("B", "Echo");
-  const ToolResult connected = system.ctl({"connect", "A." + type + "_out", "B." + type + "_in"});
-  ASSERT_EQ(0, connected.exitCode) << connected.err;
+  ASSERT_TRUE(succeeded(system.ctl({"connect", "A." + type + "_out", "B." + type + "_in"})));
   // A's link to B comes first, so whatever the test sees from A, B has.
   CollectingPort fromA(RTC::dataTypeId<DataType>());
   CollectingPort fromB(RTC::dataTypeId<DataType>());
@@ -66,15 +65,15 @@ TYPED_TEST(TypeExchange, ValuesCrossTwoProcessesIntactAndInOrder)
 
   // Each component is held while the samples reach its buffer, so that all
   // of them wait there together and must leave in the order they came.
-  ASSERT_EQ(0, system.ctl({"deactivate", "A"}).exitCode);
-  ASSERT_EQ(0, system.ctl({"deactivate", "B"}).exitCode);
+  ASSERT_TRUE(succeeded(system.ctl({"deactivate", "A"})));
+  ASSERT_TRUE(succeeded(system.ctl({"deactivate", "B"})));
   RTCRemote::InPortControl_var first = system.inPort("A", type + "_in");
   const int count = 2 * kSampleKinds;
   for (int i = 0; i < count; ++i)
     ASSERT_EQ(RTCRemote::PUT_OK, putValue(first, sampleOf<DataType>(i))) << "sample " << i;
-  ASSERT_EQ(0, system.ctl({"activate", "A"}).exitCode);
+  ASSERT_TRUE(succeeded(system.ctl({"activate", "A"})));
   this->expectSamples(fromA, count);
-  ASSERT_EQ(0, system.ctl({"activate", "B"}).exitCode);
+  ASSERT_TRUE(succeeded(system.ctl({"activate", "B"})));
   this->expectSamples(fromB, count);
 }
 }  // namespace

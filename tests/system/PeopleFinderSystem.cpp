@@ -80,8 +80,9 @@ ChildProcess& PeopleFinderSystem::startInOneProcess(const std::vector<std::strin
     args.push_back(setting);
   }
   ChildProcess& host = start(BIN_DIR "/rtc-host", args);
-  if (!remote_test::eventually([&] { return !host.running() || allActive(); }) || !host.running())
-    throw std::runtime_error("the system did not come up: " + host.errors());
+  if (!remote_test::eventually([&] { return !host.running() || allActive(); }, remote_test::kStartUpPatience) ||
+      !host.running())
+    throw std::runtime_error("the system did not come up: " + notAllActive() + host.describe());
   return host;
 }
 
@@ -100,40 +101,63 @@ PeopleFinderSystem::Distributed PeopleFinderSystem::startDistributed()
                         start(BIN_DIR "/TorsoFinderComp", settings),
                         start(BIN_DIR "/rtc-host", fusionArgs), start(BIN_DIR "/rtc-host", peerArgs)};
 
-  const bool allListed = remote_test::eventually([&] {
-    const std::string listed = list();
-    for (const std::string& instance : kComponents)
-    {
-      if (!system_test::listsState(listed, instance, "Inactive"))
-        return false;
-    }
-    return true;
-  });
+  const bool allListed = remote_test::eventually(
+      [&] {
+        const std::string listed = list();
+        for (const std::string& instance : kComponents)
+        {
+          if (!system_test::listsState(listed, instance, "Inactive"))
+            return false;
+        }
+        return true;
+      },
+      remote_test::kStartUpPatience);
   if (!allListed)
-    throw std::runtime_error("not every component was registered:\n" + list());
+    throw std::runtime_error("not every component was registered: waited " +
+                             std::to_string(remote_test::kStartUpPatience.count()) +
+                             " s for every one to be listed Inactive\n" + listing() + describe(processes));
 
   for (const std::string& link : coil::split(configurationValue("manager.components.preconnect"), ','))
   {
     const std::vector<std::string> ends = coil::split(link, '^');
     const remote_test::ToolResult connected = m_remote.ctl({"connect", ends.at(0), ends.at(1)});
     if (connected.exitCode != 0)
-      throw std::runtime_error("cannot connect " + link + ": " + connected.err);
+      throw std::runtime_error("cannot connect " + link + ": " + remote_test::succeeded(connected).message());
   }
   for (const std::string& instance :
        coil::split(configurationValue("manager.components.preactivation"), ','))
   {
     const remote_test::ToolResult activated = m_remote.ctl({"activate", instance});
     if (activated.exitCode != 0)
-      throw std::runtime_error("cannot activate " + instance + ": " + activated.err);
+      throw std::runtime_error("cannot activate " + instance + ": " + remote_test::succeeded(activated).message());
   }
-  if (!remote_test::eventually([&] { return allActive(); }))
-    throw std::runtime_error("not every component became Active:\n" + list());
+  if (!remote_test::eventually([&] { return allActive(); }, remote_test::kStartUpPatience))
+    throw std::runtime_error("not every component became Active: " + notAllActive() + describe(processes));
   return processes;
 }
 
 std::string PeopleFinderSystem::list()
 {
   return m_remote.ctl({"list"}).out;
+}
+
+std::string PeopleFinderSystem::listing()
+{
+  const remote_test::ToolResult listed = m_remote.ctl({"list"});
+  return "`rtc-ctl list` exited with " + std::to_string(listed.exitCode) + " and printed:\n" + listed.out +
+         "its standard error:\n" + listed.err + "\n";
+}
+
+std::string PeopleFinderSystem::notAllActive()
+{
+  return "waited " + std::to_string(remote_test::kStartUpPatience.count()) +
+         " s for every component to be listed Active\n" + listing();
+}
+
+std::string PeopleFinderSystem::describe(const Distributed& processes)
+{
+  return processes.scanCluster.describe() + processes.torsoFinder.describe() +
+         processes.fusionHost.describe() + processes.peerHost.describe();
 }
 
 bool PeopleFinderSystem::listsState(const std::string& instance, const std::string& state)

@@ -61,6 +61,11 @@ public:
 private:
   remote_test::ChildProcess& start(const std::string& program, const std::vector<std::string>& args);
   bool allActive();
+  // For failure messages: what `rtc-ctl list` answers now, all of it.
+  std::string listing();
+  // What a wait for every component to be Active gave up on.
+  std::string notAllActive();
+  static std::string describe(const Distributed& processes);
 
   remote_test::RemoteSystem m_remote;
   middleware_test::ScratchDir m_logs;

@@ -12,8 +12,9 @@ namespace
 {
 using remote_test::ChildProcess;
 using remote_test::RemoteSystem;
+using remote_test::succeeded;
 
-const auto kPatience = std::chrono::seconds(10);
+using middleware_test::kPatience;
 
 // The component's console speaks Shift-JIS.
 // "データが入力されました" (a value has arrived)
@@ -57,10 +58,17 @@ protected:
     component.reset(new ChildProcess(
         BIN_DIR "/value_confirmComp", {"-o", "corba.nameservers:" + system.nameServer()},
         scratch.path() + "/value_confirmComp"));
-    ASSERT_TRUE(remote_test::eventually([&] {
-      return !component->running() || system.ctl({"activate", "value_confirm0"}).exitCode == 0;
-    }));
-    ASSERT_TRUE(component->running()) << component->errors();
+    remote_test::ToolResult activated;
+    const bool active = remote_test::eventually(
+        [&] {
+          activated = system.ctl({"activate", "value_confirm0"});
+          return !component->running() || activated.exitCode == 0;
+        },
+        remote_test::kStartUpPatience);
+    ASSERT_TRUE(active && component->running())
+        << "waited for value_confirm0 to be registered and activated\n"
+        << succeeded(activated).message() << "\n"
+        << component->describe();
   }
 
   // A watcher of the out-port, connected before it returns.
@@ -91,13 +99,13 @@ TEST_P(ValueConfirmProcess, AsksAboutTheValueAndForwardsItOnlyOnYes)
   std::unique_ptr<ChildProcess> result = watch("answer_result");
   std::unique_ptr<ChildProcess> forwarded = watch("TimedLong_out");
 
-  ASSERT_EQ(0, system.ctl({"inject", "value_confirm0.TimedLong_in", "42"}).exitCode);
+  ASSERT_TRUE(succeeded(system.ctl({"inject", "value_confirm0.TimedLong_in", "42"})));
   const std::string question = kValueArrived + "\n" + kQuestionAbout42 + "\n";
   EXPECT_TRUE(remote_test::eventually([&] { return consoleShows(question); })) << component->output();
   EXPECT_EQ("\"" + kQuestionAbout42 + "\"", printedValue(*voice));
   EXPECT_EQ("42", printedValue(*reference));
 
-  ASSERT_EQ(0, system.ctl({"inject", "value_confirm0.answer", answer.given}).exitCode);
+  ASSERT_TRUE(succeeded(system.ctl({"inject", "value_confirm0.answer", answer.given})));
   EXPECT_EQ(answer.result, printedValue(*result));
   // The result goes out after the forwarded value and the console lines.
   EXPECT_TRUE(consoleShows(std::string(answer.console) + "\n")) << component->output();
