@@ -372,7 +372,7 @@ protected:
   {
     ScanClusterTest::SetUp();
     if (!testing_support::DesktopUser::present())
-      GTEST_SKIP() << "no X display: these run under xvfb-run";
+      GTEST_SKIP() << "no X display: CTest runs these under a virtual X server";
   }
 
   bool windowShows(const std::string& id, const cv::Mat& expected)
