@@ -96,6 +96,9 @@ TEST_F(WorkerLifeTest, MaskFinishedBeforeDeactivationIsNeverPublished)
   send(uniformFrame(kRed));
   harness.tick();
   settle();  // a mask of the frame is finished and waits
+  // The worker can finish one while the cycle still runs, which then
+  // publishes it; the next is the one that waits.
+  takePublished();
   ASSERT_EQ(harness.deactivate(), RTC::RTC_OK);
 
   ASSERT_EQ(harness.activate(), RTC::RTC_OK);
