@@ -56,10 +56,6 @@ SegmentTables extractSegments(const RTC::RangeList& ranges)
       ++k;
     }
   }
-  // A run that reaches the last step ends there; left open, its end of 0
-  // would put its middle and its angular span in the wrong place.
-  if (k < kSegmentSlots && readingAt(ranges, kScanSteps - 1) != 0.0)
-    tables.end[k] = kScanSteps - 1;
   return tables;
 }
 }  // namespace fusion

@@ -13,7 +13,8 @@ constexpr int kScanSteps = 800;
 constexpr int kSegmentSlots = 100;
 
 // Slot k holds the first and the last step of the k-th run, in rising order
-// of steps; the slots behind the recorded runs hold 0 in both tables.
+// of steps; the slots behind the recorded runs hold 0 in both tables. A run
+// still open at step 799 holds its first step and an end of 0.
 struct SegmentTables
 {
   std::array<int, kSegmentSlots> start{};
