@@ -2,8 +2,8 @@
 #pragma once
 
 #include <array>
-#include <string>
 
+#include "InputNotice.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
 namespace fusion
@@ -26,8 +26,8 @@ double readingAt(const RTC::RangeList& ranges, int step);
 
 // Makes a received scan safe to look up: pads a short scan with zeros to 800
 // readings and turns readings that are not a finite distance of 0 or more into
-// "no reading". Gives what was wrong with the scan, or the empty text.
-std::string normaliseScan(RTC::RangeList& ranges);
+// "no reading". Tells the notice what was wrong with the scan.
+void normaliseScan(RTC::RangeList& ranges, InputNotice& notice);
 
 // The runs of non-zero readings of steps 0 to 799, at most 100 of them.
 SegmentTables extractSegments(const RTC::RangeList& ranges);
