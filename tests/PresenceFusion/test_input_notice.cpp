@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FusionBench.h"
 #include "InputNotice.h"
 
 namespace
@@ -28,15 +29,7 @@ class InputNoticeTest : public testing::Test
 {
 protected:
   // The lines told since the last call.
-  std::vector<std::string> told()
-  {
-    std::vector<std::string> lines;
-    std::istringstream text(m_out.str());
-    for (std::string one; std::getline(text, one);)
-      lines.push_back(one);
-    m_out.str("");
-    return lines;
-  }
+  std::vector<std::string> told() { return fusion_test::takeLines(m_out); }
 
   std::chrono::steady_clock::time_point now{};
   InputNotice notice{"Faces", [this] { return now; }, m_out};
