@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
+#include <string>
 
 #include "ScanGeometry.h"
 
@@ -18,19 +18,25 @@ CORBA::ULong cornerCount(const RTC::PointCloud& detection)
   return std::min<CORBA::ULong>(detection.points.length(), 2);
 }
 
-// Why a detection message cannot be used, or the empty text.
-std::string detectionFault(const RTC::PointCloud& message)
+// Whether a detection message can be used; tells the notice why not.
+bool wellFormed(const RTC::PointCloud& message, InputNotice& notice)
 {
   if (message.points.length() < 2)
-    return "detection with " + std::to_string(message.points.length()) +
-           " point(s) ignored; two corners expected";
+  {
+    notice.fault("points", "detection with " + std::to_string(message.points.length()) +
+                               " point(s) ignored; two corners expected");
+    return false;
+  }
   for (CORBA::ULong i = 0; i < 2; ++i)
   {
     const RTC::Point3D& corner = message.points[i].point;
     if (!std::isfinite(corner.x) || !std::isfinite(corner.y))
-      return "detection with a corner that is not a finite number ignored";
+    {
+      notice.fault("corner", "detection with a corner that is not a finite number ignored");
+      return false;
+    }
   }
-  return std::string();
+  return true;
 }
 
 void clearSlots(DetectionSlots& slots)
@@ -71,14 +77,6 @@ void copyDetection(RTC::PointCloud& destination, const RTC::PointCloud& source)
   destination.tm = source.tm;
 }
 
-void InputNotice::fault(const std::string& what)
-{
-  if (what == m_lastFault)
-    return;
-  m_lastFault = what;
-  std::cerr << "PresenceFusion: \"" << m_port << "\": " << what << std::endl;
-}
-
 FusionInputs::FusionInputs() : m_frame(cv::Mat::zeros(kFrameHeight, kFrameWidth, CV_8UC3))
 {
   for (DetectionInput* input : {&faces, &bodies})
@@ -96,17 +94,17 @@ bool FusionInputs::fitsFrameGrid(const RTC::CameraImage& image, InputNotice& not
   const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
   if (image.width != m_frame.cols || image.height != m_frame.rows)
   {
-    notice.fault("image of " + size + " ignored; the camera frame is " +
-                 std::to_string(kFrameWidth) + " x " + std::to_string(kFrameHeight));
+    notice.fault("size", "image of " + size + " ignored; the camera frame is " +
+                             std::to_string(kFrameWidth) + " x " + std::to_string(kFrameHeight));
     return false;
   }
   if (image.pixels.length() < kFrameBytes)
   {
-    notice.fault("image of " + size + " with only " + std::to_string(image.pixels.length()) +
-                 " pixel bytes ignored; " + std::to_string(kFrameBytes) + " expected");
+    notice.fault("bytes", "image of " + size + " with only " +
+                              std::to_string(image.pixels.length()) + " pixel bytes ignored; " +
+                              std::to_string(kFrameBytes) + " expected");
     return false;
   }
-  notice.sound();
   return true;
 }
 
@@ -127,11 +125,7 @@ void FusionInputs::takeSkin(const RTC::CameraImage& image)
 
 void FusionInputs::takeScan(RTC::RangeList& ranges)
 {
-  const std::string fault = normaliseScan(ranges);
-  if (fault.empty())
-    m_scanNotice.sound();
-  else
-    m_scanNotice.fault(fault);
+  normaliseScan(ranges, m_scanNotice);
   m_segments = extractSegments(ranges);
 }
 
@@ -164,13 +158,8 @@ int readDetections(RTC::InPort<RTC::PointCloud>& port, RTC::PointCloud& message,
   {
     if (!port.read())
       continue;
-    const std::string fault = detectionFault(message);
-    if (!fault.empty())
-    {
-      input.notice.fault(fault);
+    if (!wellFormed(message, input.notice))
       continue;
-    }
-    input.notice.sound();
     // The first message of a drain always starts a frame, so that nothing
     // of an older frame is mixed into it.
     if (frameStarted && message.tm.sec == frameSecond)

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <array>
-#include <string>
 
 #include <opencv2/core.hpp>
 
+#include "InputNotice.h"
 #include "ScanSegments.h"
 #include "rtm/DataInPort.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
@@ -31,20 +31,6 @@ void clearDetection(RTC::PointCloud& detection);
 // Copies both corners and the time stamp; the destination's colours and
 // point count stay.
 void copyDetection(RTC::PointCloud& destination, const RTC::PointCloud& source);
-
-// Tells what is wrong with an input on standard error once, and again only
-// when the fault changes or comes back after a sound input.
-class InputNotice
-{
-public:
-  explicit InputNotice(std::string port) : m_port(std::move(port)) {}
-  void fault(const std::string& what);
-  void sound() { m_lastFault.clear(); }
-
-private:
-  std::string m_port;
-  std::string m_lastFault;
-};
 
 struct DetectionInput
 {

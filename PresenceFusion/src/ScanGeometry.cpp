@@ -59,6 +59,10 @@ bool locateOnScan(double column, double row, const SegmentTables& segments,
   {
     const int first = segments.start[slot];
     const int last = segments.end[slot];
+    // A run still open at the last step has no end, and no middle that could
+    // stand for what it met: it is not used.
+    if (last < first)
+      continue;
     const double a1 = scanAngleFromCamera(ranges, kSensorAhead, first);
     const double a2 = scanAngleFromCamera(ranges, kSensorAhead, last);
     if (!(a1 < phi && phi < a2))

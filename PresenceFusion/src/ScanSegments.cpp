@@ -1,6 +1,7 @@
 #include "ScanSegments.h"
 
 #include <cmath>
+#include <string>
 
 namespace fusion
 {
@@ -11,14 +12,14 @@ double readingAt(const RTC::RangeList& ranges, int step)
   return ranges[static_cast<CORBA::ULong>(step)];
 }
 
-std::string normaliseScan(RTC::RangeList& ranges)
+void normaliseScan(RTC::RangeList& ranges, InputNotice& notice)
 {
-  std::string fault;
   const CORBA::ULong received = ranges.length();
   if (received < static_cast<CORBA::ULong>(kScanSteps))
   {
-    fault = "scan of " + std::to_string(received) + " readings, expected " +
-            std::to_string(kScanSteps) + "; the missing steps count as no reading";
+    notice.fault("length", "scan of " + std::to_string(received) + " readings, expected " +
+                               std::to_string(kScanSteps) +
+                               "; the missing steps count as no reading");
     ranges.length(kScanSteps);
     for (CORBA::ULong i = received; i < static_cast<CORBA::ULong>(kScanSteps); ++i)
       ranges[i] = 0.0;
@@ -33,9 +34,7 @@ std::string normaliseScan(RTC::RangeList& ranges)
     }
   }
   if (invalid)
-    fault += std::string(fault.empty() ? "" : "; ") +
-             "readings that are not finite distances count as no reading";
-  return fault;
+    notice.fault("readings", "readings that are not finite distances count as no reading");
 }
 
 SegmentTables extractSegments(const RTC::RangeList& ranges)
@@ -56,10 +55,6 @@ SegmentTables extractSegments(const RTC::RangeList& ranges)
       ++k;
     }
   }
-  // A run that reaches the last step ends there; left open, its end of 0
-  // would put its middle and its angular span in the wrong place.
-  if (k < kSegmentSlots && readingAt(ranges, kScanSteps - 1) != 0.0)
-    tables.end[k] = kScanSteps - 1;
   return tables;
 }
 }  // namespace fusion

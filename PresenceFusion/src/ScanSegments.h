@@ -2,8 +2,8 @@
 #pragma once
 
 #include <array>
-#include <string>
 
+#include "InputNotice.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
 namespace fusion
@@ -13,7 +13,8 @@ constexpr int kScanSteps = 800;
 constexpr int kSegmentSlots = 100;
 
 // Slot k holds the first and the last step of the k-th run, in rising order
-// of steps; the slots behind the recorded runs hold 0 in both tables.
+// of steps; the slots behind the recorded runs hold 0 in both tables. A run
+// still open at step 799 holds its first step and an end of 0.
 struct SegmentTables
 {
   std::array<int, kSegmentSlots> start{};
@@ -25,8 +26,8 @@ double readingAt(const RTC::RangeList& ranges, int step);
 
 // Makes a received scan safe to look up: pads a short scan with zeros to 800
 // readings and turns readings that are not a finite distance of 0 or more into
-// "no reading". Gives what was wrong with the scan, or the empty text.
-std::string normaliseScan(RTC::RangeList& ranges);
+// "no reading". Tells the notice what was wrong with the scan.
+void normaliseScan(RTC::RangeList& ranges, InputNotice& notice);
 
 // The runs of non-zero readings of steps 0 to 799, at most 100 of them.
 SegmentTables extractSegments(const RTC::RangeList& ranges);

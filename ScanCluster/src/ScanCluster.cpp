@@ -115,8 +115,9 @@ void ScanCluster::runCycle()
     return;
   }
   segmentScan(start, end);
-  if (m_show_detection_result)
-    updateScanView();
+  // The pause follows only a scan that was handled whole, the view included.
+  if (m_show_detection_result && !updateScanView())
+    return;
   g_scanPause();
 }
 
@@ -136,19 +137,20 @@ void ScanCluster::segmentScan(int start[kClusterSlots], int end[kClusterSlots])
   m_Segmentated_RangeOut.write();
 }
 
-void ScanCluster::updateScanView()
+bool ScanCluster::updateScanView()
 {
   if (m_Range.ranges.length() < static_cast<CORBA::ULong>(kMaskedScanLength))
   {
     std::cerr << "ScanCluster: a scan of " << m_Range.ranges.length()
               << " readings is too short for the scan view, which needs " << kMaskedScanLength
               << "; view not updated" << std::endl;
-    return;
+    return false;
   }
   storeRawScan(m_Range);
   storeSegmentedScan(m_Segmentated_Range);
   storeObjectCentres(g_objectCentres);
   pumpScanViewOnce();
+  return true;
 }
 
 SegmentationLimits ScanCluster::segmentationLimits() const

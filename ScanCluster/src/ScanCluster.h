@@ -29,7 +29,8 @@ private:
   void runCycle();
   bool readLatestScan();
   void segmentScan(int start[kClusterSlots], int end[kClusterSlots]);
-  void updateScanView();
+  // False when the scan is too short for the view, which is then left as it was.
+  bool updateScanView();
   void initRangeBuffers(int count);
   SegmentationLimits segmentationLimits() const;
 

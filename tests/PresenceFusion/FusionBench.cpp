@@ -26,14 +26,19 @@ int RecordingTerminal::pollKey(int timeoutMs, const std::vector<std::string>& wi
   return key;
 }
 
-std::vector<std::string> RecordingTerminal::takeLines()
+std::vector<std::string> takeLines(std::ostringstream& written)
 {
   std::vector<std::string> lines;
-  std::istringstream text(log.str());
+  std::istringstream text(written.str());
   for (std::string line; std::getline(text, line);)
     lines.push_back(line);
-  log.str("");
+  written.str("");
   return lines;
+}
+
+std::vector<std::string> RecordingTerminal::takeLines()
+{
+  return fusion_test::takeLines(log);
 }
 
 RTC::PointCloud detection(const Rect& rect, unsigned long second)

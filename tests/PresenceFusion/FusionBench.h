@@ -23,6 +23,9 @@
 
 namespace fusion_test
 {
+// What was written to a stream since the last call, one entry a line.
+std::vector<std::string> takeLines(std::ostringstream& written);
+
 class RecordingTerminal : public fusion::FusionTerminal
 {
 public:

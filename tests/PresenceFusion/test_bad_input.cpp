@@ -1,5 +1,5 @@
-// Malformed and out-of-range input: ignored or made safe, said once on
-// standard error, never a crash and never mixed into good data.
+// Malformed and out-of-range input: ignored or made safe, said on standard
+// error without flooding it, never a crash and never mixed into good data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,20 +98,18 @@ TEST(FusionBadInput, ADetectionWithMoreThanTwoPointsUsesTheFirstTwo)
   EXPECT_EQ(cv::Vec3b(0, 255, 0), leftEdgeOfFace(bench.lastView()));
 }
 
-TEST(FusionBadInput, AFaultIsSaidOnceUntilTheInputIsSoundAgain)
+TEST(FusionBadInput, AFaultBesideGoodDetectionsInEveryCycleIsSaidOnce)
 {
   FusionBench bench;
   testing::internal::CaptureStderr();
-  for (int cycle = 0; cycle < 3; ++cycle)
+  for (int cycle = 0; cycle < 20; ++cycle)
   {
     bench.faces.send(withPoints(1));
+    bench.sendFaces(100 + cycle, {kFace});
     bench.cycle();
   }
-  bench.sendFaces(100, {kFace});
-  bench.cycle();
-  bench.faces.send(withPoints(1));
-  bench.cycle();
-  EXPECT_EQ(2u, occurrences(testing::internal::GetCapturedStderr(), "\"Faces\""));
+  // Later lines, if the cycles outlast the notice interval, only count.
+  EXPECT_EQ(1u, occurrences(testing::internal::GetCapturedStderr(), "\"Faces\": detection with"));
 }
 
 TEST(FusionBadInput, HugeCornersAreCutAtThePictureAndFindNoSkinOutsideIt)

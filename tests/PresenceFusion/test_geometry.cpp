@@ -169,11 +169,43 @@ TEST(FusionGeometry, ASegmentStartingStraightAheadIsUsed)
   EXPECT_EQ("x=-98.1353,y=1997.59,z=1160", sighting.report.at(3));
 }
 
-TEST(FusionGeometry, ARunReachingTheLastStepEndsThere)
+struct LastStepCase
 {
-  // Column -413 looks 126 degrees to the left, over the run's far end.
-  EXPECT_EQ(kLocated, pointFaceReport(Scan().run(700, 799, 1000), -413, 240));
+  std::string name;
+  Scan scan;
+  double column;
+  bool located;
+};
+
+void PrintTo(const LastStepCase& c, std::ostream* os)
+{
+  *os << c.name;
 }
+
+class RunAtTheLastStep : public testing::TestWithParam<LastStepCase>
+{
+};
+
+// A run that ends before the last step is used; one still open there has no
+// end, and no middle to stand for it.
+TEST_P(RunAtTheLastStep, IsUsedOnlyWhenItEnds)
+{
+  const LastStepCase c = GetParam();
+  EXPECT_EQ(c.located ? kLocated : kNotLocated, pointFaceReport(c.scan, c.column, 240));
+}
+
+// Column -413 looks 126 degrees to the left, over the far end of a run from
+// step 700; column 400 lies over the near end of a run from step 300, behind
+// a run around step 150, where a middle taken with an end of 0 would fall.
+INSTANTIATE_TEST_SUITE_P(
+    FusionGeometry, RunAtTheLastStep,
+    testing::Values(LastStepCase{"EndingAt798", Scan().run(700, 798, 1000), -413, true},
+                    LastStepCase{"OpenAt799", Scan().run(700, 799, 1000), -413, false},
+                    LastStepCase{"AfterAnotherEndingAt798",
+                                 Scan().run(100, 200, 1500).run(300, 798, 1500), 400, true},
+                    LastStepCase{"AfterAnotherOpenAt799",
+                                 Scan().run(100, 200, 1500).run(300, 799, 1500), 400, false}),
+    [](const testing::TestParamInfo<LastStepCase>& info) { return info.param.name; });
 
 TEST(FusionGeometry, ARowBeyondAQuarterTurnFromTheAxisIsNoViewingDirection)
 {

@@ -125,7 +125,7 @@ TEST_F(ScanClusterTest, ShownScanIsPublishedAndPaused)
   EXPECT_EQ(pauses, 1);
 }
 
-TEST_F(ScanClusterTest, ScanTooShortForTheViewIsPublishedWithoutTheView)
+TEST_F(ScanClusterTest, ScanTooShortForTheViewIsPublishedWithoutTheViewOrThePause)
 {
   start({{"show_detection_result", "1"}});
   testing::internal::CaptureStderr();
@@ -134,8 +134,12 @@ TEST_F(ScanClusterTest, ScanTooShortForTheViewIsPublishedWithoutTheView)
   EXPECT_EQ(masked, Scan().set(384, 554, 2000).readings());
   EXPECT_NE(errors.find("a scan of 700 readings is too short for the scan view"), std::string::npos)
       << errors;
-  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(pauses, 0);
   EXPECT_EQ(harness->state(), RTC::ACTIVE_STATE);
+
+  // The next scan the view can take is handled whole again.
+  process(stepScan());
+  EXPECT_EQ(pauses, 1);
 }
 
 TEST_F(ScanClusterTest, ShortScanIsSkippedAndTheNextIsSegmented)

@@ -319,6 +319,19 @@ TEST_F(ScanViewComponentTest, TheViewIsFedOnlyWhileShowDetectionResultHolds)
   EXPECT_TRUE(samePicture(currentScanViewPicture(), fed));
 }
 
+TEST_F(ScanViewComponentTest, AScanTooShortForTheViewLeavesItAsItWas)
+{
+  start({{"show_detection_result", "1"}});
+  const Readings masked = process(objectScan());
+  const cv::Mat fed = currentScanViewPicture();
+  expectObjectDrawn(fed, masked);
+
+  testing::internal::CaptureStderr();
+  process(Scan(700, 1000));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(samePicture(currentScanViewPicture(), fed));
+}
+
 // Run by the next test in a process of its own without a display: the
 // process's window service takes the display it finds first.
 TEST_F(ScanViewComponentTest, WithoutADisplayChild)

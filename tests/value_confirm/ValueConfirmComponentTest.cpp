@@ -129,28 +129,29 @@ TEST(ValueConfirmComponent, ATypeChangedWhileActiveWaitsForTheNextActivation)
   EXPECT_NE(h.component()->getOutPort("TimedShort_out"), nullptr);
 }
 
-TEST(ValueConfirmComponent, ConfirmationIsSwitchedByTrueFalseOneOrZero)
+TEST(ValueConfirmComponent, ConfirmationIsSwitchedByExactlyTrueFalseOneOrZero)
 {
-  struct Case
-  {
-    const char* text;
-    bool asks;
-  };
   DialogueRig<RTC::TimedLong> rig("TimedLong", {"check_timeout_ms:0"});
-  // Each text the switch does not know follows one that turned it off, to
-  // show that it gives the default rather than keeping the old value.
-  for (const Case& c : {Case{"false", false}, Case{"TRUE", true}, Case{"0", false},
-                        Case{"yes", true}, Case{" false ", false}, Case{"", true},
-                        Case{"false", false}, Case{"2", true}, Case{"0", false}, Case{"1", true},
-                        Case{"false", false}, Case{"true", true}})
-  {
-    SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    rig.harness.configure("check_function_on_off", c.text);
+  const auto expectSwitch = [&rig](const char* text, bool asks) {
+    SCOPED_TRACE(std::string("\"") + text + "\"");
+    rig.harness.configure("check_function_on_off", text);
     rig.value.send(timed<RTC::TimedLong>(5));
     rig.tick();
     const std::vector<std::string> asked{"reference_voice", "reference_value"};
     const std::vector<std::string> forwarded{"TimedLong_out"};
-    EXPECT_EQ(rig.order.take(), c.asks ? asked : forwarded);
+    EXPECT_EQ(rig.order.take(), asks ? asked : forwarded);
+  };
+  expectSwitch("false", false);
+  expectSwitch("true", true);
+  expectSwitch("0", false);
+  expectSwitch("1", true);
+  // Each text the switch does not take follows one that turned it off, to
+  // show that it gives the default rather than keeping the old value.
+  for (const char* text : {"TRUE", "False", "yes", "", "2", "00", "0.0", "+0", " false", "false ",
+                           " false ", "\tfalse", "false\n", " 0", "0 "})
+  {
+    expectSwitch("false", false);
+    expectSwitch(text, true);
   }
 }
 

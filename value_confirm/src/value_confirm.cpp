@@ -1,9 +1,9 @@
 #include "value_confirm.h"
 
 #include <iostream>
+#include <string>
 
 #include "coil/Properties.h"
-#include "coil/stringutil.h"
 
 namespace
 {
@@ -35,12 +35,13 @@ const char* const value_confirm_profile[] = {
     ""};
 
 // The on/off switch is offered as "true"/"false" by configuration tools,
-// while files written by hand often say 1/0: both spellings are accepted.
+// while files written by hand often say 1/0: both spellings are accepted,
+// exactly as written; anything else leaves the binding to its default.
 bool stringToOnOff(bool& value, const char* text)
 {
   if (text == nullptr)
     return false;
-  const std::string word = coil::trim(text);
+  const std::string word = text;
   if (word == "true" || word == "1")
     value = true;
   else if (word == "false" || word == "0")
