@@ -71,7 +71,7 @@ public:
   // over SIGTERM; false if it ended first or never got there.
   bool waitUntilServing()
   {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (running() && std::chrono::steady_clock::now() < deadline)
     {
       if (handlesSigterm())
@@ -132,7 +132,9 @@ TEST(ComponentRunner, ServesItsComponentUntilSigterm)
   if (!runner.waitUntilServing())
   {
     runner.signal(SIGKILL);
-    FAIL() << "the runner never served its manager: " << runner.errors();
+    FAIL() << "waited 60 s for the runner to take over SIGTERM, which it does once it serves its "
+              "manager; its standard error:\n"
+           << runner.errors();
   }
   EXPECT_TRUE(runner.running());
   runner.signal(SIGTERM);

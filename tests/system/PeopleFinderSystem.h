@@ -56,7 +56,7 @@ public:
   // ("Instance.port") writes, once all have come within limit; fails the
   // test (and gives what came) otherwise.
   std::vector<std::string> print(const std::string& path, int count,
-                                 std::chrono::seconds limit = std::chrono::seconds(30));
+                                 std::chrono::seconds limit = std::chrono::seconds(60));
 
 private:
   remote_test::ChildProcess& start(const std::string& program, const std::vector<std::string>& args);

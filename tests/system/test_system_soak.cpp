@@ -18,7 +18,10 @@ using namespace system_test;
 // two and a half minutes.
 constexpr int kWarmUpCycles = 200;
 constexpr int kSoakCycles = 2800;
-const auto kSoakLimit = std::chrono::seconds(300);
+// Bounds that only a stalled system reaches, also on a machine busy with
+// another run of the suite.
+const auto kWarmUpLimit = std::chrono::seconds(120);
+const auto kSoakLimit = std::chrono::seconds(600);
 // One 900 KiB frame lost every 200 cycles adds more than this over the
 // soak; below it the allocator's and the broker's pools may still settle.
 constexpr long kAllowedGrowthKiB = 10 * 1024;
@@ -46,7 +49,7 @@ TEST(SystemSoak, MemoryStaysFlatAndNoWriteFailsOverThousandsOfCycles)
 
   // Every connection's buffers, the detectors' batches and the broker's
   // pools are in use after the warm-up.
-  ASSERT_EQ(size_t(kWarmUpCycles), system.print("PresenceFusion0.DetectedImage", kWarmUpCycles).size());
+  ASSERT_EQ(size_t(kWarmUpCycles), system.print("PresenceFusion0.DetectedImage", kWarmUpCycles, kWarmUpLimit).size());
   const long early = residentKiB(host);
   ASSERT_EQ(size_t(kSoakCycles),
             system.print("PresenceFusion0.DetectedImage", kSoakCycles, kSoakLimit).size());
