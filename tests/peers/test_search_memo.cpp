@@ -40,30 +40,50 @@ private:
   int m_count = 0;
 };
 
+// One call of the memo: a frame searched with settings, or, with no frame, forget().
+struct Step
+{
+  cv::Mat frame;
+  std::string settings = "s";
+};
+const Step kForget{};
+
 struct Sequence
 {
   const char* name;
-  std::vector<cv::Mat> frames;
+  size_t capacity;
+  std::vector<Step> steps;
   int searches;
 };
 
 TEST(SearchMemo, SearchesOnlyFramesItHasNotSeen)
 {
   const std::vector<Sequence> table{
-      {"one still, repeated", {frame(10), frame(10), frame(10)}, 1},
-      {"two stills, looping", {frame(10), frame(20), frame(10), frame(20), frame(10)}, 2},
-      {"one pixel apart", {frame(10), frame(10, 639), frame(10), frame(10, 639)}, 2},
-      {"another size", {frame(10), cv::Mat(240, 320, CV_8UC3, cv::Scalar::all(10))}, 2},
-      {"the same pixels within a wider picture", {frame(10), wideFrame(10, 90).colRange(0, 640)}, 1},
-      {"other pixels within a wider picture", {frame(90), wideFrame(10, 90).colRange(0, 640)}, 2},
-      {"every frame new", {frame(1), frame(2), frame(3), frame(4)}, 4},
+      {"one still, repeated", 8, {{frame(10)}, {frame(10)}, {frame(10)}}, 1},
+      {"two stills, looping", 8, {{frame(10)}, {frame(20)}, {frame(10)}, {frame(20)}, {frame(10)}}, 2},
+      {"one pixel apart", 8, {{frame(10)}, {frame(10, 639)}, {frame(10)}, {frame(10, 639)}}, 2},
+      {"another size", 8, {{frame(10)}, {cv::Mat(240, 320, CV_8UC3, cv::Scalar::all(10))}}, 2},
+      {"the same pixels within a wider picture", 8, {{frame(10)}, {wideFrame(10, 90).colRange(0, 640)}}, 1},
+      {"other pixels within a wider picture", 8, {{frame(90)}, {wideFrame(10, 90).colRange(0, 640)}}, 2},
+      {"every frame new", 8, {{frame(1)}, {frame(2)}, {frame(3)}, {frame(4)}}, 4},
+      // 3 and 2 are remembered, 1 was forgotten to make room for 3.
+      {"beyond its capacity", 2, {{frame(1)}, {frame(2)}, {frame(3)}, {frame(3)}, {frame(2)}, {frame(1)}}, 4},
+      {"no capacity", 0, {{frame(10)}, {frame(10)}}, 2},
+      // Back to the first settings: what they found was dropped with the change.
+      {"other settings", 8, {{frame(10), "scale 1.1"}, {frame(10), "scale 1.2"}, {frame(10), "scale 1.1"}}, 3},
+      {"forgotten", 8, {{frame(10)}, kForget, {frame(10)}}, 2},
   };
   for (const Sequence& row : table)
   {
-    peers::SearchMemo memo(8);
+    peers::SearchMemo memo(row.capacity);
     CountingSearch counter;
-    for (const cv::Mat& image : row.frames)
-      memo.find(image, "settings", counter.search());
+    for (const Step& step : row.steps)
+    {
+      if (step.frame.empty())
+        memo.forget();
+      else
+        memo.find(step.frame, step.settings, counter.search());
+    }
     EXPECT_EQ(row.searches, counter.count()) << row.name;
   }
 }
@@ -77,42 +97,5 @@ TEST(SearchMemo, ARepeatedFrameGivesWhatItsFirstSearchFound)
   EXPECT_EQ(first, memo.find(frame(10), "s", counter.search()));
   EXPECT_EQ(second, memo.find(frame(20), "s", counter.search()));
   EXPECT_NE(first, second);
-}
-
-TEST(SearchMemo, ForgetsTheOldestFrameBeyondItsCapacity)
-{
-  peers::SearchMemo memo(2);
-  CountingSearch counter;
-  for (int grey : {1, 2, 3})
-    memo.find(frame(grey), "s", counter.search());
-  memo.find(frame(3), "s", counter.search());
-  memo.find(frame(2), "s", counter.search());
-  EXPECT_EQ(3, counter.count());
-  memo.find(frame(1), "s", counter.search());
-  EXPECT_EQ(4, counter.count());
-}
-
-TEST(SearchMemo, OtherSettingsOrForgettingMakeItSearchAgain)
-{
-  peers::SearchMemo memo(8);
-  CountingSearch counter;
-  memo.find(frame(10), "scale 1.1", counter.search());
-  memo.find(frame(10), "scale 1.2", counter.search());
-  EXPECT_EQ(2, counter.count());
-  // Back to the first settings: what they found was dropped with the change.
-  memo.find(frame(10), "scale 1.1", counter.search());
-  EXPECT_EQ(3, counter.count());
-  memo.forget();
-  memo.find(frame(10), "scale 1.1", counter.search());
-  EXPECT_EQ(4, counter.count());
-}
-
-TEST(SearchMemo, WithNoCapacityEveryFrameIsSearched)
-{
-  peers::SearchMemo memo(0);
-  CountingSearch counter;
-  memo.find(frame(10), "s", counter.search());
-  memo.find(frame(10), "s", counter.search());
-  EXPECT_EQ(2, counter.count());
 }
 }  // namespace
