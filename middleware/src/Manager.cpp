@@ -35,6 +35,18 @@ const char* const kDefaults[] = {
     "",
 };
 
+std::string usageLine(const std::string& program, const std::string& operands)
+{
+  return "usage: " + program + " [-f FILE] [-o key:value]... [-ORBoption value]..." +
+         (operands.empty() ? "" : " " + operands) + "\n";
+}
+
+const char* const kOptionHelp =
+    "  -f FILE           read settings from FILE, one 'key: value' a line\n"
+    "  -o key:value      one setting; these win over every file\n"
+    "  -ORBoption value  an option for the broker (omniORB), such as -ORBendPoint\n"
+    "  -h, --help        print this and exit\n";
+
 bool readConfigFile(const std::string& path, coil::Properties& config, std::string& error)
 {
   std::ifstream file(path);
@@ -112,7 +124,7 @@ bool splitPortPath(const std::string& path, std::string& instance, std::string& 
 }
 }  // namespace
 
-Manager* Manager::init(int argc, char** argv)
+Manager* Manager::init(int argc, char** argv, const std::string& operands)
 {
   if (g_manager != nullptr)
     return g_manager;
@@ -120,7 +132,13 @@ Manager* Manager::init(int argc, char** argv)
   manager->m_config = coil::Properties(kDefaults);
   std::string error;
   const char* program = argc > 0 && argv[0] ? argv[0] : "rtm";
-  bool ok = manager->parseCommandLine(argc, argv, error);
+  bool helpAsked = false;
+  bool ok = manager->parseCommandLine(argc, argv, helpAsked, error);
+  if (helpAsked)
+  {
+    std::cout << usageLine(program, operands) << kOptionHelp << std::flush;
+    std::exit(0);
+  }
   if (ok)
   {
     try
@@ -136,8 +154,7 @@ Manager* Manager::init(int argc, char** argv)
   if (!ok)
   {
     std::cerr << program << ": " << error << std::endl;
-    std::cerr << "usage: " << program << " [-f FILE] [-o key:value]... [-ORBoption value]..."
-              << std::endl;
+    std::cerr << usageLine(program, operands) << std::flush;
     std::exit(2);
   }
   // From here on a termination request waits for runManager, which shuts
@@ -152,7 +169,7 @@ Manager* Manager::init(int argc, char** argv)
   return g_manager;
 }
 
-bool Manager::parseCommandLine(int argc, char** argv, std::string& error)
+bool Manager::parseCommandLine(int argc, char** argv, bool& helpAsked, std::string& error)
 {
   std::vector<std::string> orbOptions;
   std::vector<std::string> overrides;
@@ -160,6 +177,11 @@ bool Manager::parseCommandLine(int argc, char** argv, std::string& error)
   {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
+    if (arg == "-h" || arg == "--help")
+    {
+      helpAsked = true;
+      return true;
+    }
     if (arg == "-f" || arg == "-o" || arg.compare(0, 4, "-ORB") == 0)
     {
       if (!hasValue)

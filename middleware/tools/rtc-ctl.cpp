@@ -26,6 +26,7 @@ const char* const kUsage =
     "  print COMPONENT.PORT [COUNT]      one line per sample the out-port writes\n"
     "  inject COMPONENT.PORT VALUE       write one value into an in-port\n"
     "  shutdown COMPONENT                shut down the manager hosting COMPONENT\n"
+    "  help, -h, --help                  print this\n"
     "The naming service is -n, else $RTC_NAMESERVER, else 127.0.0.1:2809.\n"
     "print listens on the loopback interface; for a writer on another host give\n"
     "-ORBendPoint giop:tcp:ADDRESS: with this host's address.\n";
@@ -340,6 +341,11 @@ int main(int argc, char** argv)
   {
     std::cerr << kUsage;
     return 2;
+  }
+  if (args[0] == "help" || args[0] == "-h" || args[0] == "--help")
+  {
+    std::cout << kUsage;
+    return 0;
   }
   RTC::setCallTimeoutMs(timeoutMs);
   RTC::setOrbOptions(orbOptions);

@@ -32,7 +32,8 @@ int main(int argc, char** argv)
       types += (types.empty() ? "" : ",") + type;
     }
   }
-  RTC::Manager* manager = RTC::Manager::init(static_cast<int>(managerArgs.size()), managerArgs.data());
+  RTC::Manager* manager =
+      RTC::Manager::init(static_cast<int>(managerArgs.size()), managerArgs.data(), "[MODULE]...");
   coil::Properties& config = manager->getConfig();
   const auto append = [&config](const char* key, const std::string& more) {
     const std::string listed = config.getProperty(key);

@@ -1,14 +1,17 @@
 // Face-detector stand-in: finds faces in camera frames with OpenCV's frontal
 // face cascade and writes them on "faces" as detection rectangles, the faces
-// of one frame back to back with one time stamp.
+// of one frame back to back with one time stamp. A frame seen again (a
+// camera looping over stills) gives the faces found in it before.
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
 #include <iostream>
+#include <sstream>
 
 #include "CameraFrames.h"
 #include "PeerModule.h"
+#include "SearchMemo.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -23,6 +26,9 @@ const char* const kDefaults[] = {
     "",
 };
 
+// Enough for a camera looping over a few stills; about 1 MB each.
+const size_t kRememberedFrames = 8;
+
 class FaceDetector : public RTC::DataFlowComponentBase
 {
 public:
@@ -31,7 +37,8 @@ public:
         m_image(),
         m_imageIn("image", m_image),
         m_faces(),
-        m_facesOut("faces", m_faces)
+        m_facesOut("faces", m_faces),
+        m_memo(kRememberedFrames)
   {
   }
 
@@ -54,6 +61,8 @@ public:
       std::cerr << "FaceDetector: cannot load the cascade " << m_cascadePath << std::endl;
       return RTC::RTC_ERROR;
     }
+    // Another cascade may have been loaded.
+    m_memo.forget();
     return RTC::RTC_OK;
   }
 
@@ -70,11 +79,18 @@ public:
       std::cerr << "FaceDetector: frame skipped: " << why << std::endl;
       return RTC::RTC_OK;
     }
-    publish(detect(frame));
+    publish(m_memo.find(frame, searchSettings(), [this](const cv::Mat& f) { return detect(f); }));
     return RTC::RTC_OK;
   }
 
 private:
+  std::string searchSettings() const
+  {
+    std::ostringstream text;
+    text << std::hexfloat << m_scaleFactor << " " << m_minNeighbors << " " << m_minSize;
+    return text.str();
+  }
+
   std::vector<cv::Rect> detect(const cv::Mat& frame)
   {
     cv::Mat grey;
@@ -112,6 +128,7 @@ private:
   RTC::PointCloud m_faces;
   RTC::OutPort<RTC::PointCloud> m_facesOut;
   cv::CascadeClassifier m_cascade;
+  peers::SearchMemo m_memo;
 };
 }  // namespace
 

@@ -1,6 +1,8 @@
 // A manager started with a bad command line or configuration file says what
-// is wrong and ends with status 2; it never starts half-configured.
+// is wrong and ends with status 2; it never starts half-configured. Asked for
+// help, it prints its usage and ends with status 0.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -34,7 +36,11 @@ TEST_F(CommandLine, RejectsABadOptionWithAMessageAndUsage)
 {
   const std::vector<BadCommandLine> table{
       {{"-x"}, "unknown option -x"},
-      {{"--help"}, "unknown option --help"},
+      {{"--helpme"}, "unknown option --helpme"},
+      // The line is read in order: a value is never a request for help, and
+      // help comes too late after a bad option.
+      {{"-o", "--help"}, "-o expects key:value, got '--help'"},
+      {{"-x", "-h"}, "unknown option -x"},
       {{"Relay"}, "unexpected argument Relay"},
       {{"-o"}, "option -o needs a value"},
       {{"-f"}, "option -f needs a value"},
@@ -48,6 +54,31 @@ TEST_F(CommandLine, RejectsABadOptionWithAMessageAndUsage)
         << row.options[0];
     EXPECT_EXIT(initManager(row.options), ::testing::ExitedWithCode(2),
                 "usage: test \\[-f FILE\\]");
+  }
+}
+
+TEST_F(CommandLine, HelpPrintsTheUsageAndEndsWithStatusZeroLeavingTheRestUnread)
+{
+  const std::vector<std::vector<std::string>> table{
+      {"--help"},
+      {"-h"},
+      {"-o", "a:1", "-ORBInitRef", "NameService=corbaloc::127.0.0.1:1/NameService", "-h"},
+      // What follows the help is not read.
+      {"--help", "-x", "Relay"},
+      {"-h", "-f", dataDir + "/missing-colon.conf"},
+  };
+  for (const std::vector<std::string>& options : table)
+  {
+    // The usage goes to standard output, here sent where the check can see it.
+    EXPECT_EXIT(
+        {
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          initManager(options);
+        },
+        ::testing::ExitedWithCode(0),
+        "usage: test \\[-f FILE\\] \\[-o key:value\\]\\.\\.\\. \\[-ORBoption value\\]\\.\\.\\.\n"
+        "(.*\n)*  -h, --help .*\n$")
+        << options.back();
   }
 }
 

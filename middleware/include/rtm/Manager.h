@@ -27,8 +27,11 @@ public:
   // Reads the command line (-f FILE, -o key:value, -ORB... broker options)
   // and gives the process's manager. The broker's settings (corba.*) count
   // only when no port was made in the process before. A bad option or configuration file ends
-  // the process with a message on standard error and exit status 2.
-  static Manager* init(int argc, char** argv);
+  // the process with a message on standard error and exit status 2; -h or
+  // --help ends it with the usage on standard output and status 0, before
+  // the broker starts. operands is what the program's usage shows after the
+  // options, such as "[MODULE]...".
+  static Manager* init(int argc, char** argv, const std::string& operands = "");
   // Shuts the manager down, if there is one, and forgets it, so that the
   // next init starts afresh.
   static void terminate();
@@ -62,7 +65,9 @@ public:
 private:
   Manager() = default;
   ~Manager();
-  bool parseCommandLine(int argc, char** argv, std::string& error);
+  // False with error for a bad command line; true with helpAsked, and the
+  // rest of the line unread, at -h or --help.
+  bool parseCommandLine(int argc, char** argv, bool& helpAsked, std::string& error);
   bool applyBrokerSettings(std::vector<std::string> orbOptions, std::string& error);
   void shutdownComponents();
   // A comma-separated setting, without empty entries.

@@ -1,0 +1,110 @@
+// Every program asked for help prints its usage on standard output and ends
+// with status 0 without reaching out to the network: pointed at a naming
+// service that would hang any call, it never even connects.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ScratchDir.h"
+
+namespace
+{
+using remote_test::ChildProcess;
+
+// A loopback port that accepts connections and never answers.
+class SilentListener
+{
+public:
+  SilentListener()
+  {
+    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(m_socket, 16) != 0 ||
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("cannot listen on the loopback interface");
+    m_address = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  }
+  ~SilentListener() { close(m_socket); }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  const std::string& address() const { return m_address; }
+  // A connection waits to be accepted.
+  bool contacted() const
+  {
+    pollfd waiting{m_socket, POLLIN, 0};
+    return poll(&waiting, 1, 0) > 0;
+  }
+
+private:
+  int m_socket = -1;
+  std::string m_address;
+};
+
+struct Program
+{
+  std::string name;
+  bool isManager;  // else the control tool
+  std::string usage;  // its usage's first line
+  std::vector<std::string> helpWords;
+};
+
+const std::string kManagerOptions = " [-f FILE] [-o key:value]... [-ORBoption value]...";
+
+// Options that would send the program to the naming service at address.
+std::vector<std::string> pointedAt(const Program& program, const std::string& address)
+{
+  const std::string reference = "NameService=corbaloc::" + address + "/NameService";
+  if (program.isManager)
+    return {"-o", "corba.nameservers:" + address, "-ORBInitRef", reference};
+  return {"-n", address, "-t", "2000", "-ORBInitRef", reference};
+}
+
+TEST(HelpOption, EveryProgramPrintsItsUsageAndEndsWithoutTouchingTheNetwork)
+{
+  const std::vector<Program> table{
+      {"rtc-host", true, "usage: " BIN_DIR "/rtc-host" + kManagerOptions + " [MODULE]...",
+       {"--help", "-h"}},
+      {"ScanClusterComp", true, "usage: " BIN_DIR "/ScanClusterComp" + kManagerOptions,
+       {"--help", "-h"}},
+      {"TorsoFinderComp", true, "usage: " BIN_DIR "/TorsoFinderComp" + kManagerOptions,
+       {"--help", "-h"}},
+      {"value_confirmComp", true, "usage: " BIN_DIR "/value_confirmComp" + kManagerOptions,
+       {"--help", "-h"}},
+      {"rtc-ctl", false, "usage: rtc-ctl [-n HOST:PORT] [-t MILLISECONDS] [-ORBoption value]... COMMAND ...",
+       {"--help", "-h", "help"}},
+  };
+  middleware_test::ScratchDir logs;
+  for (const Program& program : table)
+  {
+    for (const std::string& word : program.helpWords)
+    {
+      SilentListener nameServer;
+      std::vector<std::string> args = pointedAt(program, nameServer.address());
+      args.push_back(word);
+      ChildProcess child(BIN_DIR "/" + program.name, args, logs.path() + "/" + program.name + word);
+      const std::string what = program.name + " " + word;
+      const int status = child.wait(std::chrono::seconds(20));
+      EXPECT_EQ(0, status) << what << " did not end with status 0 within 20 s (-1: killed)\n"
+                           << "stderr: " << child.errors();
+      const std::string output = child.output();
+      EXPECT_EQ(0u, output.find(program.usage + "\n")) << what << " printed:\n" << output;
+      EXPECT_NE(std::string::npos, output.find("-h, --help")) << what << " printed:\n" << output;
+      EXPECT_EQ("", child.errors()) << what;
+      EXPECT_FALSE(nameServer.contacted()) << what << " connected to the naming service";
+    }
+  }
+}
+}  // namespace
