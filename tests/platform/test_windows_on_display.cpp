@@ -66,6 +66,32 @@ TEST_F(WindowsOnDisplay, KeysPressedInAWindowReachThePoller)
   EXPECT_EQ(windows.pollKey(0), -1);
 }
 
+// The toolkit reports a letter key as its small letter whatever the
+// modifiers; a person who types Q, with Shift or with Caps Lock, means Q.
+TEST_F(WindowsOnDisplay, CapitalLettersComeAsCapitals)
+{
+  windows.pollKey(0);
+  ASSERT_TRUE(windows.show("letters", picture(0)));
+  const std::string id = user.waitForWindow("letters");
+  ASSERT_FALSE(id.empty());
+
+  user.pressKey(id, "Q");                      // Shift+q
+  user.pressKey(id, "Caps_Lock q Caps_Lock");  // q with Caps Lock
+  user.pressKey(id, "Caps_Lock Q Caps_Lock");  // Shift+q with Caps Lock
+  user.pressKey(id, "q");
+  // Caps Lock itself comes as a key too.
+  std::vector<int> letters;
+  while (letters.size() < 4)
+  {
+    const int key = windows.pollKey(5000);
+    if (key == -1)
+      break;
+    if ((key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'))
+      letters.push_back(key);
+  }
+  EXPECT_EQ(letters, (std::vector<int>{'Q', 'Q', 'q', 'q'}));
+}
+
 TEST_F(WindowsOnDisplay, APollerOfSomeWindowsGetsOnlyTheKeysTypedIntoThem)
 {
   const std::vector<std::string> mine{"mine"};
