@@ -26,7 +26,7 @@ constexpr int kConnectAttempts = 3;
 constexpr int kFocusDepth = 8;
 // The server sends a key event to every listening client at once, but the
 // toolkit may have read and reported its copy before ours is in.
-constexpr int kLatePressMs = 50;
+constexpr auto kLatePress = std::chrono::milliseconds(50);
 
 std::vector<xcb_window_t> children(xcb_connection_t* connection, xcb_window_t window)
 {
@@ -97,14 +97,21 @@ int X11WindowWatch::typedKey(int code)
 {
   readKeyPresses();
   std::optional<int> typed = m_letters.typed(code, TypedLetters::Clock::now());
-  if (!typed && m_watchingKeys)
+  const auto deadline = TypedLetters::Clock::now() + kLatePress;
+  while (!typed && m_watchingKeys && waitForEvents(deadline))
   {
-    pollfd connection{xcb_get_file_descriptor(m_connection), POLLIN, 0};
-    poll(&connection, 1, kLatePressMs);
     readKeyPresses();
     typed = m_letters.typed(code, TypedLetters::Clock::now());
   }
   return typed.value_or(code);
+}
+
+bool X11WindowWatch::waitForEvents(TypedLetters::Clock::time_point deadline)
+{
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - TypedLetters::Clock::now()).count();
+  pollfd connection{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+  return left > 0 && poll(&connection, 1, static_cast<int>(left)) > 0;
 }
 
 void X11WindowWatch::readKeyPresses()

@@ -50,6 +50,9 @@ private:
   std::string titleOf(xcb_window_t window) const;
   // Takes the key presses into the found windows from the events that came.
   void readKeyPresses();
+  // Waits until more comes from the server; false when nothing came by
+  // deadline.
+  bool waitForEvents(TypedLetters::Clock::time_point deadline);
   // The small letter the key types, or 0.
   char letterOf(xcb_keycode_t key);
 

@@ -75,21 +75,27 @@ TEST_F(WindowsOnDisplay, CapitalLettersComeAsCapitals)
   const std::string id = user.waitForWindow("letters");
   ASSERT_FALSE(id.empty());
 
-  user.pressKey(id, "Q");                      // Shift+q
-  user.pressKey(id, "Caps_Lock q Caps_Lock");  // q with Caps Lock
-  user.pressKey(id, "Caps_Lock Q Caps_Lock");  // Shift+q with Caps Lock
+  // The next letter that comes; Shift and Caps Lock come as keys of their
+  // own. One key waits for the one before it: of the keys that come within
+  // one wait the toolkit reports only the last.
+  const auto nextLetter = [&] {
+    for (;;)
+    {
+      const int key = windows.pollKey(5000);
+      if (key == -1 || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'))
+        return key;
+    }
+  };
+  user.pressKey(id, "Q");  // Shift+q
+  EXPECT_EQ(nextLetter(), 'Q');
+  user.pressKey(id, "Caps_Lock");
   user.pressKey(id, "q");
-  // Caps Lock itself comes as a key too.
-  std::vector<int> letters;
-  while (letters.size() < 4)
-  {
-    const int key = windows.pollKey(5000);
-    if (key == -1)
-      break;
-    if ((key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'))
-      letters.push_back(key);
-  }
-  EXPECT_EQ(letters, (std::vector<int>{'Q', 'Q', 'q', 'q'}));
+  EXPECT_EQ(nextLetter(), 'Q');
+  user.pressKey(id, "Q");  // Shift+q with Caps Lock
+  EXPECT_EQ(nextLetter(), 'q');
+  user.pressKey(id, "Caps_Lock");
+  user.pressKey(id, "q");
+  EXPECT_EQ(nextLetter(), 'q');
 }
 
 TEST_F(WindowsOnDisplay, APollerOfSomeWindowsGetsOnlyTheKeysTypedIntoThem)

@@ -126,13 +126,18 @@ TEST_F(DebugWindows, CapitalQEndsNeitherTheFusionNorTheSkinDetector)
 
   // Q typed with Shift, or with Caps Lock, is another key than q. Typed
   // again and again: the first can come before the toolkit takes the
-  // window's keys.
-  const std::string capitals[] = {"Q", "Caps_Lock q Caps_Lock"};
+  // window's keys. One key a press: of keys that come together the toolkit
+  // reports only the last.
+  const std::vector<std::string> capitals[] = {{"Q"}, {"Caps_Lock", "q", "Caps_Lock"}};
+  const auto typeCapital = [&](const std::string& windowId, int way) {
+    for (const std::string& key : capitals[way])
+      user.pressKey(windowId, key);
+  };
   std::string listed;
   for (int round = 0; round < 10; ++round)
   {
-    user.pressKey(fusionView, capitals[round % 2]);
-    user.pressKey(maskView, capitals[(round + 1) % 2]);
+    typeCapital(fusionView, round % 2);
+    typeCapital(maskView, (round + 1) % 2);
     listed = system.list();
     if (!listsState(listed, "PresenceFusion0", "Active") || !listsState(listed, "HueMask0", "Active"))
       break;
