@@ -13,9 +13,9 @@ namespace
 constexpr auto kForgotten = std::chrono::seconds(1);
 // Keys typed faster than the toolkit reports them must not pile up.
 constexpr std::size_t kPressesKept = 32;
+}  // namespace
 
-// The small letter of code, or 0 for any other key.
-char smallLetter(int code)
+char smallLetter(long code)
 {
   if (code >= 'a' && code <= 'z')
     return static_cast<char>(code);
@@ -23,7 +23,6 @@ char smallLetter(int code)
     return static_cast<char>(code - 'A' + 'a');
   return 0;
 }
-}  // namespace
 
 bool typesCapital(std::uint16_t state)
 {

@@ -11,6 +11,10 @@
 
 namespace platform
 {
+// The small letter of a Latin letter's code, small or capital (a key code
+// as the toolkit reports it, or a key symbol of the X server), or 0.
+char smallLetter(long code);
+
 // Whether a letter typed with the X modifier state (the key event's state
 // field) comes out as a capital: Shift or Caps Lock, but not both.
 bool typesCapital(std::uint16_t state);

@@ -151,15 +151,9 @@ char X11WindowWatch::letterOf(xcb_keycode_t key)
   }
   if (key < m_firstKeyCode)
     return 0;
-  // The key's first symbol, the one it types without modifiers; a Latin
-  // letter's symbol is its character code.
+  // The key's first symbol, the one it types without modifiers.
   const std::size_t index = static_cast<std::size_t>(key - m_firstKeyCode) * m_keysymsPerCode;
-  const xcb_keysym_t keysym = index < m_keysyms.size() ? m_keysyms[index] : 0;
-  if (keysym >= 'a' && keysym <= 'z')
-    return static_cast<char>(keysym);
-  if (keysym >= 'A' && keysym <= 'Z')
-    return static_cast<char>(keysym - 'A' + 'a');
-  return 0;
+  return index < m_keysyms.size() ? smallLetter(m_keysyms[index]) : 0;
 }
 
 std::string X11WindowWatch::focusedTitle()
