@@ -22,8 +22,12 @@ KeyPress OpenCvWindowBackend::waitKey(int delayMs)
 {
   KeyPress key;
   key.code = cv::waitKey(delayMs);
-  // Keys follow the input focus; without an X server there is no telling.
-  if (key.code != -1 && m_x11 != nullptr)
+  // Without an X server there is no telling a letter's case nor the window.
+  if (m_x11 == nullptr)
+    return key;
+  key.code = m_x11->typedKey(key.code);
+  // Keys follow the input focus.
+  if (key.code != -1)
     key.window = m_x11->focusedTitle();
   return key;
 }

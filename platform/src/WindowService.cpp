@@ -24,6 +24,15 @@ constexpr int kPumpMs = 5;
 // The longest the first image waits for the toolkit to set itself up.
 constexpr auto kStartUpWait = std::chrono::seconds(10);
 
+// No key ever comes without a display, but the poll still takes its time,
+// as it does with one: a component's cycle lasts at least its key poll.
+int waitWithoutDisplay(int timeoutMs)
+{
+  if (timeoutMs > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+  return -1;
+}
+
 bool showable(const cv::Mat& image)
 {
   const int channels = image.channels();
@@ -244,12 +253,16 @@ bool WindowService::show(const std::string& title, const cv::Mat& image)
 
 int WindowService::pollKey(int timeoutMs)
 {
-  return m_thread->hasDisplay() ? m_thread->pollKey(timeoutMs) : -1;
+  if (m_thread->hasDisplay())
+    return m_thread->pollKey(timeoutMs);
+  return waitWithoutDisplay(timeoutMs);
 }
 
 int WindowService::pollKey(int timeoutMs, const std::vector<std::string>& windows)
 {
-  return m_thread->hasDisplay() ? m_thread->pollKey(timeoutMs, windows) : -1;
+  if (m_thread->hasDisplay())
+    return m_thread->pollKey(timeoutMs, windows);
+  return waitWithoutDisplay(timeoutMs);
 }
 
 bool WindowService::isOpen(const std::string& title)

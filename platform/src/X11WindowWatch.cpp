@@ -1,5 +1,6 @@
 #include "X11WindowWatch.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +24,9 @@ constexpr int kMaxSearches = 20;
 constexpr int kConnectAttempts = 3;
 // Toolkits nest their child windows only a few levels deep.
 constexpr int kFocusDepth = 8;
+// The server sends a key event to every listening client at once, but the
+// toolkit may have read and reported its copy before ours is in.
+constexpr auto kLatePress = std::chrono::milliseconds(50);
 
 std::vector<xcb_window_t> children(xcb_connection_t* connection, xcb_window_t window)
 {
@@ -77,8 +81,79 @@ bool X11WindowWatch::destroyed(const std::string& title)
   {
     ++tracked.searches;
     tracked.window = find(title);
+    if (tracked.window != XCB_WINDOW_NONE)
+    {
+      // Alongside the toolkit's own selection, which it leaves alone.
+      const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+      xcb_change_window_attributes(m_connection, tracked.window, XCB_CW_EVENT_MASK, &events);
+      xcb_flush(m_connection);
+      m_watchingKeys = true;
+    }
   }
   return false;
+}
+
+int X11WindowWatch::typedKey(int code)
+{
+  readKeyPresses();
+  std::optional<int> typed = m_letters.typed(code, TypedLetters::Clock::now());
+  const auto deadline = TypedLetters::Clock::now() + kLatePress;
+  while (!typed && m_watchingKeys && waitForEvents(deadline))
+  {
+    readKeyPresses();
+    typed = m_letters.typed(code, TypedLetters::Clock::now());
+  }
+  return typed.value_or(code);
+}
+
+bool X11WindowWatch::waitForEvents(TypedLetters::Clock::time_point deadline)
+{
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - TypedLetters::Clock::now()).count();
+  pollfd connection{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+  return left > 0 && poll(&connection, 1, static_cast<int>(left)) > 0;
+}
+
+void X11WindowWatch::readKeyPresses()
+{
+  const auto now = TypedLetters::Clock::now();
+  while (auto event = owned(xcb_poll_for_event(m_connection)))
+  {
+    // The top bit marks an event another client sent.
+    const int type = event->response_type & 0x7f;
+    if (type == XCB_KEY_PRESS)
+    {
+      const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
+      if (const char letter = letterOf(press->detail))
+        m_letters.pressed(letter, press->state, now);
+    }
+    else if (type == XCB_MAPPING_NOTIFY)
+      m_keysyms.clear();
+  }
+}
+
+char X11WindowWatch::letterOf(xcb_keycode_t key)
+{
+  if (m_keysyms.empty())
+  {
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    auto map = owned(xcb_get_keyboard_mapping_reply(
+        m_connection,
+        xcb_get_keyboard_mapping(m_connection, setup->min_keycode,
+                                 setup->max_keycode - setup->min_keycode + 1),
+        nullptr));
+    if (!map)
+      return 0;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(map.get());
+    m_keysyms.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(map.get()));
+    m_firstKeyCode = setup->min_keycode;
+    m_keysymsPerCode = map->keysyms_per_keycode;
+  }
+  if (key < m_firstKeyCode)
+    return 0;
+  // The key's first symbol, the one it types without modifiers.
+  const std::size_t index = static_cast<std::size_t>(key - m_firstKeyCode) * m_keysymsPerCode;
+  return index < m_keysyms.size() ? smallLetter(m_keysyms[index]) : 0;
 }
 
 std::string X11WindowWatch::focusedTitle()

@@ -1,7 +1,8 @@
 // Notices this process's windows destroyed by another X client. OpenCV's Qt
 // windows only notice a close that goes through the window manager; a window
 // destroyed from outside (xdotool windowclose, a crashed window manager) still
-// reads as visible there, and drawing into it floods X errors.
+// reads as visible there, and drawing into it floods X errors. Watches the
+// keys pressed in those windows too, for the case of the letters typed.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -9,6 +10,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "TypedLetters.h"
 
 namespace platform
 {
@@ -29,6 +33,11 @@ public:
   // itself or through one of its child windows; empty when the focus is
   // elsewhere or the window has not been found on the server yet.
   std::string focusedTitle();
+  // code as the toolkit reported it (-1 for none), with a letter in the case
+  // it was typed in, as the key events of this process's found windows tell.
+  // Call after every wait for a key, with or without one: it reads the
+  // events that came meanwhile.
+  int typedKey(int code);
 
 private:
   explicit X11WindowWatch(xcb_connection_t* connection);
@@ -39,6 +48,13 @@ private:
   bool exists(xcb_window_t window);
   // The title of the found window, or empty.
   std::string titleOf(xcb_window_t window) const;
+  // Takes the key presses into the found windows from the events that came.
+  void readKeyPresses();
+  // Waits until more comes from the server; false when nothing came by
+  // deadline.
+  bool waitForEvents(TypedLetters::Clock::time_point deadline);
+  // The small letter the key types, or 0.
+  char letterOf(xcb_keycode_t key);
 
   xcb_connection_t* m_connection;
   xcb_window_t m_root;
@@ -49,5 +65,12 @@ private:
     int searches = 0;
   };
   std::map<std::string, Tracked> m_windows;
+  bool m_watchingKeys = false;  // key presses selected on a found window
+  TypedLetters m_letters;
+  // The server's keyboard map, fetched when first needed and again after it
+  // changes: m_keysymsPerCode symbols a key code from m_firstKeyCode on.
+  std::vector<xcb_keysym_t> m_keysyms;
+  xcb_keycode_t m_firstKeyCode = 0;
+  int m_keysymsPerCode = 0;
 };
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -221,5 +222,21 @@ TEST(WindowServiceWithoutDisplay, ShowsNothingPollsNoKeyAndSaysSoOnce)
 
   EXPECT_NE(messages.find("no display"), std::string::npos);
   EXPECT_EQ(messages.find('\n'), messages.size() - 1) << messages;
+}
+
+// A component's cycle lasts at least its key poll, with or without windows:
+// a headless poll that returned at once would let a cycle spin at the
+// execution context's full rate.
+TEST(WindowServiceWithoutDisplay, APollWaitsItsTimeOut)
+{
+  platform::WindowService service(nullptr);
+  // Milliseconds the poll took.
+  const auto takes = [](auto poll) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(poll(), -1);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  EXPECT_GE(takes([&] { return service.pollKey(10); }), 10.0);
+  EXPECT_GE(takes([&] { return service.pollKey(10, {"mask"}); }), 10.0);
 }
 }  // namespace

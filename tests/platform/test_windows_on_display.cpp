@@ -66,6 +66,38 @@ TEST_F(WindowsOnDisplay, KeysPressedInAWindowReachThePoller)
   EXPECT_EQ(windows.pollKey(0), -1);
 }
 
+// The toolkit reports a letter key as its small letter whatever the
+// modifiers; a person who types Q, with Shift or with Caps Lock, means Q.
+TEST_F(WindowsOnDisplay, CapitalLettersComeAsCapitals)
+{
+  windows.pollKey(0);
+  ASSERT_TRUE(windows.show("letters", picture(0)));
+  const std::string id = user.waitForWindow("letters");
+  ASSERT_FALSE(id.empty());
+
+  // The next letter that comes; Shift and Caps Lock come as keys of their
+  // own. One key waits for the one before it: of the keys that come within
+  // one wait the toolkit reports only the last.
+  const auto nextLetter = [&] {
+    for (;;)
+    {
+      const int key = windows.pollKey(5000);
+      if (key == -1 || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'))
+        return key;
+    }
+  };
+  user.pressKey(id, "Q");  // Shift+q
+  EXPECT_EQ(nextLetter(), 'Q');
+  user.pressKey(id, "Caps_Lock");
+  user.pressKey(id, "q");
+  EXPECT_EQ(nextLetter(), 'Q');
+  user.pressKey(id, "Q");  // Shift+q with Caps Lock
+  EXPECT_EQ(nextLetter(), 'q');
+  user.pressKey(id, "Caps_Lock");
+  user.pressKey(id, "q");
+  EXPECT_EQ(nextLetter(), 'q');
+}
+
 TEST_F(WindowsOnDisplay, APollerOfSomeWindowsGetsOnlyTheKeysTypedIntoThem)
 {
   const std::vector<std::string> mine{"mine"};

@@ -117,6 +117,39 @@ TEST_F(DebugWindows, QInTheFusionViewEndsTheFusionAlone)
                "Active");
 }
 
+TEST_F(DebugWindows, CapitalQEndsNeitherTheFusionNorTheSkinDetector)
+{
+  const std::string fusionView = lookAt("original_image");
+  const std::string maskView = lookAt("mask");
+  ASSERT_FALSE(fusionView.empty());
+  ASSERT_FALSE(maskView.empty());
+
+  // Q typed with Shift, or with Caps Lock, is another key than q. Typed
+  // again and again: the first can come before the toolkit takes the
+  // window's keys. One key a press: of keys that come together the toolkit
+  // reports only the last.
+  const std::vector<std::string> capitals[] = {{"Q"}, {"Caps_Lock", "q", "Caps_Lock"}};
+  const auto typeCapital = [&](const std::string& windowId, int way) {
+    for (const std::string& key : capitals[way])
+      user.pressKey(windowId, key);
+  };
+  std::string listed;
+  for (int round = 0; round < 10; ++round)
+  {
+    typeCapital(fusionView, round % 2);
+    typeCapital(maskView, (round + 1) % 2);
+    listed = system.list();
+    if (!listsState(listed, "PresenceFusion0", "Active") || !listsState(listed, "HueMask0", "Active"))
+      break;
+  }
+  EXPECT_TRUE(listsState(listed, "PresenceFusion0", "Active")) << listed;
+  EXPECT_TRUE(listsState(listed, "HueMask0", "Active")) << listed;
+
+  // The windows do take keys: q ends either.
+  EXPECT_TRUE(pressUntilError(fusionView, "q", "PresenceFusion0"));
+  EXPECT_TRUE(pressUntilError(maskView, "q", "HueMask0"));
+}
+
 TEST_F(DebugWindows, EscapeInTheDetectionViewEndsTheUpperBodyDetectorAlone)
 {
   const std::string id = lookAt("Detect result");

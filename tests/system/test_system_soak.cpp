@@ -13,9 +13,9 @@ namespace
 using namespace system_test;
 
 // PresenceFusion writes its skin picture on "DetectedImage" once a cycle,
-// and a cycle takes a little over its 50 ms pause: the 3000 cycles of
-// warm-up and soak, the image player's two frames 300 times over, take about
-// two and a half minutes.
+// and a cycle takes a little over its 10 ms key poll and 50 ms pause: the
+// 3000 cycles of warm-up and soak, the image player's two frames 300 times
+// over, take about three minutes.
 constexpr int kWarmUpCycles = 200;
 constexpr int kSoakCycles = 2800;
 // Bounds that only a stalled system reaches, also on a machine busy with

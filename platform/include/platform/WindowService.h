@@ -42,9 +42,10 @@ public:
   bool show(const std::string& title, const cv::Mat& image);
   // Waits up to timeoutMs milliseconds (not at all when 0 or less) for a key
   // pressed in any window of the process; the key code (27 for escape, 'q'
-  // for q) or -1 when none came. Every polling thread gets every key pressed
-  // from its first poll on, so each component sees the keys as if it had the
-  // windows to itself.
+  // for q, 'Q' for Shift+q or q with Caps Lock) or -1 when none came. Every
+  // polling thread gets every key pressed from its first poll on, so each
+  // component sees the keys as if it had the windows to itself. Without a
+  // display no key comes, and the poll takes its whole time-out all the same.
   int pollKey(int timeoutMs);
   // As pollKey, but only the keys pressed while one of windows had the input
   // focus, so that a component's quit key typed into another component's
