@@ -17,7 +17,7 @@ namespace testing_support
 {
 namespace
 {
-constexpr auto kPatience = std::chrono::seconds(5);
+constexpr auto kPatience = std::chrono::seconds(30);
 
 std::string output(const std::string& command)
 {

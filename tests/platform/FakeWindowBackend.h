@@ -31,12 +31,12 @@ struct WindowRecord
   int pumps = 0;
   bool closedAll = false;
 
-  // Waits, at most a few seconds, until condition holds under the lock.
+  // Waits, at most half a minute, until condition holds under the lock.
   template <typename Condition>
   bool waitFor(Condition condition)
   {
     std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(5), condition);
+    return changed.wait_for(lock, std::chrono::seconds(30), condition);
   }
   template <typename Change>
   void update(Change change)

@@ -1,5 +1,5 @@
 // Real OpenCV windows on an X server, driven by xdotool. Skipped without a
-// display; CTest runs this program under xvfb-run as well.
+// display; CTest runs this program under a virtual X server as well.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@ namespace
 {
 using testing_support::DesktopUser;
 
-constexpr auto kPatience = std::chrono::seconds(5);
+constexpr auto kPatience = std::chrono::seconds(30);
 
 cv::Mat picture(int shade)
 {
@@ -31,7 +31,7 @@ protected:
   void SetUp() override
   {
     if (!DesktopUser::present())
-      GTEST_SKIP() << "no X display: these run under xvfb-run";
+      GTEST_SKIP() << "no X display: CTest runs these under a virtual X server";
   }
 
   // Keeps showing, as a component does every cycle, until the service

@@ -1,7 +1,7 @@
 // The debug windows of the whole system in one process, on a real X
 // display: each shows its picture, and the keys a person presses in them end
 // the components that watch for those keys. Skipped without a display; CTest
-// runs this program under xvfb-run as well.
+// runs this program under a virtual X server as well.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,7 +51,7 @@ protected:
   void SetUp() override
   {
     if (!DesktopUser::present())
-      GTEST_SKIP() << "no X display: these run under xvfb-run";
+      GTEST_SKIP() << "no X display: CTest runs these under a virtual X server";
     system.startInOneProcess({"TorsoFinder.conf.default.show_detected_image:1",
                               "HueMask.conf.default.show_detected_image:1",
                               "ScanCluster.conf.default.show_detection_result:1"});
