@@ -4,9 +4,10 @@
 
 namespace RTC
 {
-bool isWellFormed(const cdrMemoryStream& sample, CORBA::TypeCode_ptr type)
+bool isWellFormed(const cdrMemoryStream& sample, CORBA::TypeCode_ptr type, size_t& bytes)
 {
   cdrMemoryStream in(sample, 1);
+  const CORBA::ULong start = in.currentInputPtr();
   try
   {
     omni::tcParser::skip(type, in);
@@ -15,6 +16,9 @@ bool isWellFormed(const cdrMemoryStream& sample, CORBA::TypeCode_ptr type)
   {
     return false;
   }
-  return !in.checkInputOverrun(1, 1);
+  if (in.checkInputOverrun(1, 1))
+    return false;
+  bytes = in.currentInputPtr() - start;
+  return true;
 }
 }  // namespace RTC

@@ -4,10 +4,21 @@
 
 namespace RTC
 {
+namespace
+{
+std::atomic<size_t> g_bufferBytes{64 * 1024 * 1024};
+}  // namespace
+
+size_t InPortBase::setBufferBytes(size_t bytes)
+{
+  return g_bufferBytes.exchange(bytes);
+}
+
 InPortBase::InPortBase(const std::string& name, CORBA::TypeCode_ptr dataType, int bufferLength)
     : PortBase(name, dataType->id()),
       m_typeCode(CORBA::TypeCode::_duplicate(dataType)),
-      m_bufferLength(bufferLength > 0 ? bufferLength : 1)
+      m_bufferLength(bufferLength > 0 ? bufferLength : 1),
+      m_bufferBytes(g_bufferBytes)
 {
 }
 
@@ -36,28 +47,31 @@ size_t InPortBase::waiting() const
 
 void InPortBase::push(const CdrSample& sample)
 {
-  queue(Waiting{sample, false});
+  queue(Waiting{sample, false, sample->bufSize()});
 }
 
 void InPortBase::queue(Waiting waiting)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_buffer.size() >= m_bufferLength)
+  m_bufferedBytes += waiting.bytes;
+  m_buffer.push_back(std::move(waiting));
+  while (m_buffer.size() > 1 && (m_buffer.size() > m_bufferLength || m_bufferedBytes > m_bufferBytes))
   {
+    m_bufferedBytes -= m_buffer.front().bytes;
     m_buffer.pop_front();
     ++m_dropped;
   }
-  m_buffer.push_back(std::move(waiting));
 }
 
 bool InPortBase::pushForeign(const CdrSample& sample)
 {
-  if (!sample || !isWellFormed(*sample, m_typeCode))
+  size_t bytes = 0;
+  if (!sample || !isWellFormed(*sample, m_typeCode, bytes))
   {
     reject();
     return false;
   }
-  queue(Waiting{sample, true});
+  queue(Waiting{sample, true, bytes});
   return true;
 }
 
@@ -72,9 +86,10 @@ InPortBase::Waiting InPortBase::pop()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_buffer.empty())
-    return Waiting{nullptr, false};
+    return Waiting{nullptr, false, 0};
   Waiting oldest = std::move(m_buffer.front());
   m_buffer.pop_front();
+  m_bufferedBytes -= oldest.bytes;
   return oldest;
 }
 }  // namespace RTC

@@ -12,6 +12,7 @@
 
 #include "coil/stringutil.h"
 #include "remote/ComponentDirectory.h"
+#include "rtm/InPortBase.h"
 #include "rtm/Orb.h"
 
 namespace RTC
@@ -32,8 +33,26 @@ const char* const kDefaults[] = {
     "manager.modules.load_path", "",
     "corba.endpoint", "127.0.0.1:",
     "corba.call_timeout_ms", "1000",
+    "corba.max_message_bytes", "16777216",
+    "port.inport.buffer_bytes", "67108864",
     "",
 };
+
+// The whole number of unit that the setting key gives, no smaller than least;
+// false with a message naming the key otherwise.
+template <class Number>
+bool readNumberSetting(const coil::Properties& config, const std::string& key, const std::string& unit,
+                       Number least, Number& value, std::string& error)
+{
+  const std::string text = config.getProperty(key);
+  if (coil::stringTo(value, text.c_str()) && value >= least)
+    return true;
+  error = key + " must be a " +
+          (least == 1 ? "positive number of " + unit
+                      : "number of " + unit + " from " + std::to_string(least) + " up") +
+          ", got '" + text + "'";
+  return false;
+}
 
 std::string usageLine(const std::string& program, const std::string& operands)
 {
@@ -215,19 +234,29 @@ bool Manager::parseCommandLine(int argc, char** argv, bool& helpAsked, std::stri
     if (!addOverride(option, m_config, error))
       return false;
   }
-  return applyBrokerSettings(orbOptions, error);
+  return applyPortSettings(error) && applyBrokerSettings(orbOptions, error);
+}
+
+bool Manager::applyPortSettings(std::string& error)
+{
+  size_t bufferBytes = 0;
+  if (!readNumberSetting(m_config, "port.inport.buffer_bytes", "bytes", size_t{1}, bufferBytes, error))
+    return false;
+  InPortBase::setBufferBytes(bufferBytes);
+  return true;
 }
 
 bool Manager::applyBrokerSettings(std::vector<std::string> orbOptions, std::string& error)
 {
   unsigned int timeout = 0;
-  const std::string timeoutText = m_config.getProperty("corba.call_timeout_ms");
-  if (!coil::stringTo(timeout, timeoutText.c_str()) || timeout == 0)
-  {
-    error = "corba.call_timeout_ms must be a positive number of milliseconds, got '" + timeoutText + "'";
+  unsigned int messageBytes = 0;
+  // 8192: the smallest message limit the broker takes.
+  if (!readNumberSetting(m_config, "corba.call_timeout_ms", "milliseconds", 1u, timeout, error) ||
+      !readNumberSetting(m_config, "corba.max_message_bytes", "bytes", 8192u, messageBytes, error))
     return false;
-  }
   setCallTimeoutMs(timeout);
+  // First, so that a -ORBgiopMaxMsgSize of the command line wins.
+  orbOptions.insert(orbOptions.begin(), {"-ORBgiopMaxMsgSize", std::to_string(messageBytes)});
   orbOptions.push_back("-ORBendPoint");
   orbOptions.push_back("giop:tcp:" + m_config.getProperty("corba.endpoint"));
   const std::vector<std::string> nameServers = coil::split(m_config.getProperty("corba.nameservers"), ',');

@@ -15,8 +15,10 @@ std::atomic<unsigned int> g_callTimeoutMs{1000};
 std::vector<std::string> g_orbOptions;
 CORBA::ORB_var g_orb;
 
-// Images of 640 x 480 x 3 and larger must fit in one message.
-const char* const kMessageSizeOptions[] = {"-ORBgiopMaxMsgSize", "104857600"};
+// The largest sample the system carries, a 640 x 480 x 3 camera frame
+// (0.9 MB), with room to spare; more would only let a peer make a reader
+// take more.
+const char* const kMessageSizeOptions[] = {"-ORBgiopMaxMsgSize", "16777216"};
 }  // namespace
 
 void setOrbOptions(const std::vector<std::string>& options)

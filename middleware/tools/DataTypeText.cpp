@@ -199,8 +199,6 @@ std::string formatCameraImage(const CameraImage& value)
          std::to_string(value.pixels.length()) + " bytes";
 }
 
-const unsigned long long kLargestImageBytes = 100ull * 1024 * 1024;
-
 // "WIDTHxHEIGHT[:BYTE]": an image of 3 bytes a pixel, every byte BYTE (0).
 bool readCameraImage(const std::string& text, CameraImage& value)
 {
@@ -217,7 +215,7 @@ bool readCameraImage(const std::string& text, CameraImage& value)
     return false;
   // No larger than one message may carry.
   const unsigned long long bytes = 3ull * width * height;
-  if (bytes > kLargestImageBytes)
+  if (bytes > omniORB::giopMaxMsgSize())
     return false;
   value.width = width;
   value.height = height;

@@ -235,6 +235,8 @@ private:
               << RTC::shortTypeName(port.dataType.in());
     if (port.rejected != 0)
       std::cout << "  rejected " << port.rejected;
+    if (port.dropped != 0)
+      std::cout << "  dropped " << port.dropped;
     if (port.failedWrites != 0)
       std::cout << "  failed writes " << port.failedWrites;
     std::cout << "\n";

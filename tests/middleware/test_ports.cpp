@@ -73,6 +73,90 @@ TEST(Ports, AFullBufferDropsTheOldestSamples)
   EXPECT_EQ(received.back(), 70);
 }
 
+// In-ports made while it lives hold at most bytes of waiting samples.
+class ByteBound
+{
+public:
+  explicit ByteBound(size_t bytes) : m_replaced(RTC::InPortBase::setBufferBytes(bytes)) {}
+  ~ByteBound() { RTC::InPortBase::setBufferBytes(m_replaced); }
+  ByteBound(const ByteBound&) = delete;
+  ByteBound& operator=(const ByteBound&) = delete;
+
+private:
+  const size_t m_replaced;
+};
+
+// A text sample that marshals to bytes bytes, its text made of the letter
+// for index, so that it can be told apart when read.
+RTC::TimedString textSample(size_t bytes, int index)
+{
+  RTC::TimedString value{};
+  // The time (8 bytes), the text's length (4) and its closing zero.
+  value.data = std::string(bytes - 13, static_cast<char>('a' + index)).c_str();
+  return value;
+}
+
+// A writer and a reader of TimedString, connected, made under a byte bound.
+struct TextLink
+{
+  explicit TextLink(size_t byteBound) : bound(byteBound) { EXPECT_TRUE(writer.connect(reader)); }
+
+  // The index of each sample read, oldest first.
+  std::vector<int> drain()
+  {
+    std::vector<int> indices;
+    while (reader.read())
+      indices.push_back(readValue.data.in()[0] - 'a');
+    return indices;
+  }
+
+  ByteBound bound;
+  RTC::TimedString writeValue{};
+  RTC::OutPort<RTC::TimedString> writer{"out", writeValue};
+  RTC::TimedString readValue{};
+  RTC::InPort<RTC::TimedString> reader{"in", readValue};
+};
+
+struct ByteBoundCase
+{
+  const char* what;
+  size_t bound;
+  std::vector<size_t> sampleBytes;  // written in this order
+  std::vector<int> kept;            // the indices of the samples left to read
+};
+
+TEST(Ports, OverTheByteBoundTheOldestAreDroppedButNeverTheNewest)
+{
+  ASSERT_EQ(RTC::marshalSample(textSample(1000, 0))->bufSize(), 1000u);
+  const std::vector<ByteBoundCase> table{
+      {"exactly as many as fit", 3000, {1000, 1000, 1000, 1000, 1000}, {2, 3, 4}},
+      {"a byte short of three", 2999, {1000, 1000, 1000, 1000, 1000}, {3, 4}},
+      {"small ones behind a large one that fit", 6000, {5000, 500, 500}, {0, 1, 2}},
+      {"a small one after a large one", 3000, {5000, 1000}, {1}},
+      {"a newest larger than the bound", 3000, {1000, 1000, 5000}, {2}},
+      {"each larger than the bound", 500, {1000, 1000, 1000}, {2}},
+  };
+  for (const ByteBoundCase& row : table)
+  {
+    TextLink link(row.bound);
+    for (size_t i = 0; i < row.sampleBytes.size(); ++i)
+      link.writer.write(textSample(row.sampleBytes[i], static_cast<int>(i)));
+    EXPECT_EQ(link.reader.droppedCount(), row.sampleBytes.size() - row.kept.size()) << row.what;
+    EXPECT_EQ(link.drain(), row.kept) << row.what;
+  }
+}
+
+TEST(Ports, ReadingASampleFreesItsBytesForTheNext)
+{
+  TextLink link(2000);
+  link.writer.write(textSample(1000, 0));
+  link.writer.write(textSample(1000, 1));
+  ASSERT_TRUE(link.reader.read());
+  link.writer.write(textSample(1000, 2));
+  EXPECT_EQ(link.reader.droppedCount(), 0u);
+  EXPECT_EQ(link.drain(), (std::vector<int>{1, 2}));
+}
+
 TEST(Ports, WriterAndReadersEachKeepTheirOwnCopy)
 {
   RTC::RangeData scan{};
@@ -385,6 +469,36 @@ TEST(ForeignSamples, ALengthBeyondTheMessageIsRejectedWithoutReadingPastIt)
   EXPECT_FALSE(scanReader.pushForeign(sampleOf(cut)));
   EXPECT_EQ(textReader.rejectedCount() + scanReader.rejectedCount(), 2u);
   EXPECT_TRUE(scanReader.isEmpty());
+}
+
+// A sample read in place from a buffer of its own, as the broker hands over
+// one received from another process.
+RTC::CdrSample receivedSample(std::vector<unsigned char> bytes)
+{
+  struct Received
+  {
+    explicit Received(std::vector<unsigned char> received)
+        : bytes(std::move(received)), view(bytes.data(), bytes.size())
+    {
+    }
+    std::vector<unsigned char> bytes;
+    cdrMemoryStream view;
+  };
+  auto received = std::make_shared<Received>(std::move(bytes));
+  return RTC::CdrSample(received, &received->view);
+}
+
+TEST(ForeignSamples, AReceivedSampleCountsItsBytesAgainstTheBound)
+{
+  ByteBound bound(2000);
+  RTC::TimedString value{};
+  RTC::InPort<RTC::TimedString> reader("in", value);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(reader.pushForeign(receivedSample(bytesOf(RTC::marshalSample(textSample(1000, i))))));
+  EXPECT_EQ(reader.droppedCount(), 1u);
+  EXPECT_EQ(reader.waiting(), 2u);
+  ASSERT_TRUE(reader.read());
+  EXPECT_EQ(value.data.in()[0], 'b');
 }
 
 TEST(ForeignSamples, EveryRejectionIsCounted)

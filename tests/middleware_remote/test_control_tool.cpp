@@ -153,6 +153,8 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
           // Larger than one message may carry.
           {{"inject", "E.CameraImage_in", "65535x65535"},
            "'65535x65535' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
+          {{"inject", "E.CameraImage_in", "2400x2400"},
+           "'2400x2400' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
           {{"inject", "E.TimedLong_out", "1"}, "E has no in-port TimedLong_out"},
           {{"inject", "E", "1"}, "'E' is not COMPONENT.PORT"},
           {{"print", "E.TimedLong_in"}, "E has no out-port TimedLong_in"},

@@ -65,7 +65,8 @@ std::string dataTypeId()
   return dataTypeCode<DataType>()->id();
 }
 
-// True when the bytes form exactly one value of the type; walks them without
-// copying any.
-bool isWellFormed(const cdrMemoryStream& sample, CORBA::TypeCode_ptr type);
+// True when the bytes form exactly one value of the type, then with their
+// count in bytes; walks them without copying any. (A sample read from a
+// received buffer knows no size of its own.)
+bool isWellFormed(const cdrMemoryStream& sample, CORBA::TypeCode_ptr type, size_t& bytes);
 }  // namespace RTC

@@ -1,4 +1,5 @@
-// The receiving end of a connection: a bounded FIFO of marshalled samples.
+// The receiving end of a connection: a FIFO of marshalled samples, bounded
+// in count and in bytes.
 #pragma once
 
 #include <atomic>
@@ -20,8 +21,13 @@ public:
   bool isEmpty() const;
   size_t waiting() const;
 
-  // Queues a sample of this port's type; when the buffer is full the oldest
-  // sample is dropped to make room.
+  // The bytes that the waiting samples of an in-port made from now on may
+  // hold (64 MiB unless set); gives the bound it replaces.
+  static size_t setBufferBytes(size_t bytes);
+
+  // Queues a sample of this port's type; while the buffer holds too many
+  // samples or bytes, the oldest are dropped. The newest always stays, even
+  // when it alone is over the bound.
   void push(const CdrSample& sample);
   // Queues a sample from outside the process after checking that it is one
   // value of this port's type; a sample that is not is counted and dropped.
@@ -35,6 +41,7 @@ protected:
   {
     CdrSample sample;  // null when nothing waits
     bool foreign;      // from another process: not yet read as a value
+    size_t bytes;      // what it counts against the byte bound
   };
   Waiting pop();
   // Counts a foreign sample that turned out to be no value of the type.
@@ -45,8 +52,10 @@ private:
 
   const CORBA::TypeCode_var m_typeCode;
   const size_t m_bufferLength;
+  const size_t m_bufferBytes;
   mutable std::mutex m_mutex;
   std::deque<Waiting> m_buffer;
+  size_t m_bufferedBytes = 0;
   std::atomic<unsigned long> m_dropped{0};
   std::atomic<unsigned long> m_rejected{0};
 };

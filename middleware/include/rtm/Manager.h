@@ -68,6 +68,7 @@ private:
   // False with error for a bad command line; true with helpAsked, and the
   // rest of the line unread, at -h or --help.
   bool parseCommandLine(int argc, char** argv, bool& helpAsked, std::string& error);
+  bool applyPortSettings(std::string& error);
   bool applyBrokerSettings(std::vector<std::string> orbOptions, std::string& error);
   void shutdownComponents();
   // A comma-separated setting, without empty entries.

@@ -12,7 +12,9 @@ namespace RTC
 // setOrbOptions before that, and gives it.
 CORBA::ORB_ptr orb();
 // Broker options ("-ORBxxx value" pairs) for the first use of orb(). Unless
-// they name an endpoint, the broker listens on the loopback interface only.
+// they name an endpoint, the broker listens on the loopback interface only;
+// unless they say -ORBgiopMaxMsgSize, it sends and takes messages of up to
+// 16 MiB.
 void setOrbOptions(const std::vector<std::string>& options);
 // How long a call to another process may take before it gives up.
 void setCallTimeoutMs(unsigned int milliseconds);

@@ -54,6 +54,7 @@ RTCRemote::PortProfileList* ComponentObject::ports()
       profile.isInPort = in != nullptr;
       profile.dataType = port.dataType().c_str();
       profile.rejected = in ? in->rejectedCount() : 0;
+      profile.dropped = in ? in->droppedCount() : 0;
       profile.failedWrites = out ? out->failedWrites() : 0;
       const auto connections = port.connections();
       profile.connections.length(static_cast<CORBA::ULong>(connections.size()));
