@@ -18,9 +18,10 @@ namespace
 // Top-level windows sit right under the root, or inside a window manager's
 // frame one or two levels further down.
 constexpr int kSearchDepth = 3;
-// A window still not found after this many searches (a title the toolkit
-// wrote otherwise) is not searched for again: each search walks the tree.
-constexpr int kMaxSearches = 20;
+// A window still not found this long after the first search (a title the
+// toolkit wrote otherwise) is not searched for again: each search walks the
+// tree. Long enough for a busy X server to map the window.
+constexpr auto kSearchFor = std::chrono::seconds(10);
 constexpr int kConnectAttempts = 3;
 // Toolkits nest their child windows only a few levels deep.
 constexpr int kFocusDepth = 8;
@@ -77,9 +78,11 @@ bool X11WindowWatch::destroyed(const std::string& title)
   Tracked& tracked = m_windows[title];
   if (tracked.window != XCB_WINDOW_NONE)
     return !exists(tracked.window);
-  if (tracked.searches < kMaxSearches)
+  const auto now = std::chrono::steady_clock::now();
+  if (!tracked.firstSearch)
+    tracked.firstSearch = now;
+  if (now - *tracked.firstSearch < kSearchFor)
   {
-    ++tracked.searches;
     tracked.window = find(title);
     if (tracked.window != XCB_WINDOW_NONE)
     {

@@ -7,8 +7,10 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +64,7 @@ private:
   struct Tracked
   {
     xcb_window_t window = XCB_WINDOW_NONE;
-    int searches = 0;
+    std::optional<std::chrono::steady_clock::time_point> firstSearch;
   };
   std::map<std::string, Tracked> m_windows;
   bool m_watchingKeys = false;  // key presses selected on a found window

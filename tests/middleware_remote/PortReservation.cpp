@@ -36,10 +36,11 @@ bool bindable(int port)
   return bound;
 }
 
-// The lock files that every test process on the machine takes a port by.
+// The lock files that every test process on the machine takes a port by:
+// one place whatever TMPDIR says, so that every run sees every other's.
 std::string lockDirectory()
 {
-  const std::filesystem::path directory = std::filesystem::temp_directory_path() / "rtc-test-ports";
+  const std::filesystem::path directory = "/tmp/rtc-test-ports";
   std::error_code ignored;
   std::filesystem::create_directory(directory, ignored);
   // Shared by every user who runs the tests.
@@ -54,13 +55,16 @@ int lowestEphemeralPort()
   std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
   int low = 0;
   // Linux's default when the file cannot be read.
-  return range >> low && low > kReservablePorts ? low : 32768;
+  return range >> low ? low : 32768;
 }
 
 PortReservation::PortReservation()
 {
   const std::string directory = lockDirectory();
   const int first = lowestEphemeralPort() - kReservablePorts;
+  if (first < 1024)
+    throw std::runtime_error("the kernel hands out ports from " + std::to_string(lowestEphemeralPort()) +
+                             " (/proc/sys/net/ipv4/ip_local_port_range): no room below for the tests' own");
   // Processes start their search at different places, so that they rarely
   // contend for one lock.
   const int start = static_cast<int>(getpid()) % kReservablePorts;
@@ -68,7 +72,8 @@ PortReservation::PortReservation()
   {
     const int port = first + (start + i) % kReservablePorts;
     const std::string path = directory + "/" + std::to_string(port);
-    const int lockFile = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Read-only is enough to lock it, for every user's runs.
+    const int lockFile = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0444);
     if (lockFile < 0)
       continue;
     if (flock(lockFile, LOCK_EX | LOCK_NB) == 0 && bindable(port))

@@ -31,13 +31,17 @@ std::string hostName()
 }
 }  // namespace
 
+std::string describe(const ToolResult& result)
+{
+  return "`" + result.command + "` exited with " + std::to_string(result.exitCode) +
+         "\nits standard error:\n" + result.err + "its standard output:\n" + result.out + "\n";
+}
+
 ::testing::AssertionResult succeeded(const ToolResult& result)
 {
   if (result.exitCode == 0)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "`" << result.command << "` exited with " << result.exitCode
-                                       << "\nits standard error:\n" << result.err
-                                       << "its standard output:\n" << result.out;
+  return ::testing::AssertionFailure() << describe(result);
 }
 
 RemoteSystem::RemoteSystem()

@@ -34,8 +34,9 @@ struct ToolResult
   std::string err;
 };
 
-// Success when the tool exited 0; otherwise a failure that gives the
-// command, its exit status and what it printed.
+// For a failure message: the command, its exit status and what it printed.
+std::string describe(const ToolResult& result);
+// Success when the tool exited 0; otherwise a failure that describes it.
 ::testing::AssertionResult succeeded(const ToolResult& result);
 
 class RemoteSystem

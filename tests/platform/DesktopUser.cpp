@@ -1,5 +1,6 @@
 #include "DesktopUser.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -110,12 +111,31 @@ cv::Mat DesktopUser::waitForPicture(const std::string& windowId,
   return picture;
 }
 
+bool DesktopUser::focus(const std::string& windowId)
+{
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  // Bounded each: a window that never takes the focus must not hang the test.
+  while (firstLine(output("xdotool getwindowfocus 2>/dev/null")) != windowId)
+  {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::system(("timeout 5 xdotool windowfocus --sync " + windowId + " >/dev/null 2>&1").c_str());
+  }
+  return true;
+}
+
 void DesktopUser::pressKey(const std::string& windowId, const std::string& keyName)
 {
   // Keys go where the input focus is, and the process tells its windows'
   // keys apart by the focus: the window gets it first, as a click gives it.
-  // Bounded: a window that never takes the focus must not hang the test.
-  std::system(("timeout 5 xdotool windowfocus --sync " + windowId + " >/dev/null 2>&1").c_str());
+  // Only into the focused window is a key typed for real; one sent to
+  // another is an event that, among others, does not switch Caps Lock.
+  if (!focus(windowId))
+  {
+    ADD_FAILURE() << "waited " << kPatience.count() << " s for window " << windowId
+                  << " to take the input focus, to press " << keyName << " in it";
+    return;
+  }
   std::system(("xdotool key --window " + windowId + " " + keyName).c_str());
 }
 

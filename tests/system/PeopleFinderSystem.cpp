@@ -122,14 +122,14 @@ PeopleFinderSystem::Distributed PeopleFinderSystem::startDistributed()
     const std::vector<std::string> ends = coil::split(link, '^');
     const remote_test::ToolResult connected = m_remote.ctl({"connect", ends.at(0), ends.at(1)});
     if (connected.exitCode != 0)
-      throw std::runtime_error("cannot connect " + link + ": " + remote_test::succeeded(connected).message());
+      throw std::runtime_error("cannot connect " + link + ": " + remote_test::describe(connected));
   }
   for (const std::string& instance :
        coil::split(configurationValue("manager.components.preactivation"), ','))
   {
     const remote_test::ToolResult activated = m_remote.ctl({"activate", instance});
     if (activated.exitCode != 0)
-      throw std::runtime_error("cannot activate " + instance + ": " + remote_test::succeeded(activated).message());
+      throw std::runtime_error("cannot activate " + instance + ": " + remote_test::describe(activated));
   }
   if (!remote_test::eventually([&] { return allActive(); }, remote_test::kStartUpPatience))
     throw std::runtime_error("not every component became Active: " + notAllActive() + describe(processes));
@@ -143,9 +143,7 @@ std::string PeopleFinderSystem::list()
 
 std::string PeopleFinderSystem::listing()
 {
-  const remote_test::ToolResult listed = m_remote.ctl({"list"});
-  return "`rtc-ctl list` exited with " + std::to_string(listed.exitCode) + " and printed:\n" + listed.out +
-         "its standard error:\n" + listed.err + "\n";
+  return remote_test::describe(m_remote.ctl({"list"}));
 }
 
 std::string PeopleFinderSystem::notAllActive()

@@ -52,20 +52,25 @@ protected:
   {
     if (!DesktopUser::present())
       GTEST_SKIP() << "no X display: CTest runs these under a virtual X server";
-    system.startInOneProcess({"TorsoFinder.conf.default.show_detected_image:1",
-                              "HueMask.conf.default.show_detected_image:1",
-                              "ScanCluster.conf.default.show_detection_result:1"});
+    host = &system.startInOneProcess({"TorsoFinder.conf.default.show_detected_image:1",
+                                      "HueMask.conf.default.show_detected_image:1",
+                                      "ScanCluster.conf.default.show_detection_result:1"});
   }
 
   // The window titled title once it is on the screen, in front, with its
-  // picture: what a person sees before acting on it. Empty when it does not
-  // come.
+  // picture: what a person sees before acting on it. Empty, and a test
+  // failure, when it does not come.
   std::string lookAt(const std::string& title)
   {
     std::string id;
     remote_test::eventually([&] { return !(id = visibleWindow(title)).empty(); });
     if (id.empty())
+    {
+      ADD_FAILURE() << "waited " << middleware_test::kPatience.count() << " s for a window titled "
+                    << title << " on the screen\n"
+                    << host->describe();
       return id;
+    }
     // The windows open over one another: the one looked at comes to the
     // front first, as a person's click brings it.
     std::system(("xdotool windowraise " + id).c_str());
@@ -73,15 +78,24 @@ protected:
     return id;
   }
 
-  // Presses key in the window until instance ends in Error; false when it
-  // does not. A key pressed the moment a window appears can go before the
-  // toolkit takes the window's keys: a person presses again.
-  bool pressUntilError(const std::string& windowId, const std::string& key, const std::string& instance)
+  // Presses key in the window until instance ends in Error. A key pressed
+  // the moment a window appears can go before the toolkit takes the
+  // window's keys: a person presses again.
+  ::testing::AssertionResult pressUntilError(const std::string& windowId, const std::string& key,
+                                             const std::string& instance)
   {
-    return remote_test::eventually([&] {
+    std::string listed;
+    const bool ended = remote_test::eventually([&] {
       user.pressKey(windowId, key);
-      return system.listsState(instance, "Error");
+      listed = system.list();
+      return system_test::listsState(listed, instance, "Error");
     });
+    if (ended)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pressed " << key << " for " << middleware_test::kPatience.count()
+                                         << " s waiting for " << instance << " to be listed in Error; "
+                                         << "the last list:\n"
+                                         << listed << host->describe();
   }
 
   void expectStates(const std::vector<std::string>& instances, const std::string& state)
@@ -92,6 +106,7 @@ protected:
   }
 
   PeopleFinderSystem system;
+  remote_test::ChildProcess* host = nullptr;
   DesktopUser user;
 };
 

@@ -67,7 +67,7 @@ protected:
         remote_test::kStartUpPatience);
     ASSERT_TRUE(active && component->running())
         << "waited for value_confirm0 to be registered and activated\n"
-        << succeeded(activated).message() << "\n"
+        << remote_test::describe(activated)
         << component->describe();
   }
 
