@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -20,11 +21,13 @@ namespace RTC
 namespace
 {
 Manager* g_manager = nullptr;
-volatile std::sig_atomic_t g_signalled = 0;
+// Set by the signal handler, read by runManager's thread.
+std::atomic<bool> g_signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only set a lock-free atomic");
 
 void onTerminationSignal(int)
 {
-  g_signalled = 1;
+  g_signalled = true;
 }
 
 const char* const kDefaults[] = {

@@ -28,6 +28,7 @@ const char* const kUsage =
     "  shutdown COMPONENT                shut down the manager hosting COMPONENT\n"
     "  help, -h, --help                  print this\n"
     "The naming service is -n, else $RTC_NAMESERVER, else 127.0.0.1:2809.\n"
+    "-t bounds each call: by default 3000 ms for list, 30000 ms for the others.\n"
     "print listens on the loopback interface; for a writer on another host give\n"
     "-ORBendPoint giop:tcp:ADDRESS: with this host's address.\n";
 
@@ -106,19 +107,25 @@ public:
   {
     for (RTC::FoundComponent& found : m_lookup.all())
     {
+      // Every answer first, so that a component that stops answering half
+      // way shows as one line.
+      CORBA::String_var type;
+      RTC::LifeCycleState state;
+      RTCRemote::PortProfileList_var ports;
       try
       {
-        CORBA::String_var type = found.object->typeName();
-        std::cout << found.path << "  " << type.in() << "  " << stateName(found.object->state())
-                  << "\n";
-        RTCRemote::PortProfileList_var ports = found.object->ports();
-        for (CORBA::ULong i = 0; i < ports->length(); ++i)
-          listPort(ports[i]);
+        type = found.object->typeName();
+        state = found.object->state();
+        ports = found.object->ports();
       }
       catch (const CORBA::Exception& e)
       {
         std::cout << found.path << "  (not answering: CORBA::" << e._name() << ")\n";
+        continue;
       }
+      std::cout << found.path << "  " << type.in() << "  " << stateName(state) << "\n";
+      for (CORBA::ULong i = 0; i < ports->length(); ++i)
+        listPort(ports[i]);
     }
   }
 
@@ -307,13 +314,30 @@ void run(Control& control, const std::vector<std::string>& args)
     throw UsageError{"unknown command " + command};
   }
 }
+
+// A listing should not wait long for a component that hangs; a state change
+// may wait for a running cycle on a busy machine.
+unsigned int defaultTimeoutMs(const std::string& command)
+{
+  return command == "list" ? 3000 : 30000;
+}
+
+// The broker, ended before the process is: a call still being served, such
+// as a sample arriving for print, finishes first.
+struct Broker
+{
+  Broker() { RTC::rootPoa(); }
+  ~Broker() { RTC::orb()->destroy(); }
+  Broker(const Broker&) = delete;
+  Broker& operator=(const Broker&) = delete;
+};
 }  // namespace
 
 int main(int argc, char** argv)
 {
   const char* fromEnvironment = std::getenv("RTC_NAMESERVER");
   std::string nameServer = fromEnvironment != nullptr ? fromEnvironment : "127.0.0.1:2809";
-  unsigned int timeoutMs = 30000;
+  unsigned int timeoutMs = 0;
   std::vector<std::string> args;
   std::vector<std::string> orbOptions;
   for (int i = 1; i < argc; ++i)
@@ -349,11 +373,11 @@ int main(int argc, char** argv)
     std::cout << kUsage;
     return 0;
   }
-  RTC::setCallTimeoutMs(timeoutMs);
+  RTC::setCallTimeoutMs(timeoutMs != 0 ? timeoutMs : defaultTimeoutMs(args[0]));
   RTC::setOrbOptions(orbOptions);
   try
   {
-    RTC::rootPoa();
+    Broker broker;
     Control control(nameServer);
     run(control, args);
   }

@@ -23,12 +23,18 @@ public:
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool running();
+  // -1 once the process has ended.
+  pid_t pid() const { return m_pid; }
   // Sends SIGTERM and returns at once.
   void requestStop();
   // SIGTERM, then SIGKILL if it has not ended within grace.
   void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
   // SIGKILL: the process dies without any chance to clean up.
   void kill();
+  // SIGSTOP and SIGCONT: the process hangs, as under a debugger or Ctrl-Z,
+  // and goes on.
+  void suspend();
+  void resume();
   // The exit status once the process ended by itself within limit; -1 when
   // it had to be killed, or was killed by a signal.
   int wait(std::chrono::milliseconds limit);

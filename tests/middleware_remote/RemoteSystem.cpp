@@ -53,18 +53,18 @@ RemoteSystem::RemoteSystem()
   // A program outside the tests may hold the reserved port.
   for (int attempt = 0; attempt < 3; ++attempt)
   {
-    if (startNamingService())
+    m_namingService.reset();
+    m_port.reset(new PortReservation);
+    if (launchNamingService())
       return;
   }
   throw std::runtime_error("omniNames did not start: " + m_namingService->describe());
 }
 
-bool RemoteSystem::startNamingService()
+bool RemoteSystem::launchNamingService()
 {
-  m_namingService.reset();
-  m_port.reset(new PortReservation);
   const std::string port = std::to_string(m_port->port());
-  const std::string dataDir = m_scratch.path() + "/names-" + port;
+  const std::string dataDir = logBase("names");
   std::filesystem::create_directory(dataDir);
   m_nameServer = "127.0.0.1:" + port;
   m_namingService.reset(new ChildProcess(
@@ -91,6 +91,19 @@ bool RemoteSystem::startNamingService()
          m_namingService->running();
 }
 
+void RemoteSystem::stopNamingService()
+{
+  m_namingService.reset();
+}
+
+void RemoteSystem::startFreshNamingService()
+{
+  stopNamingService();
+  if (!launchNamingService())
+    throw std::runtime_error("omniNames did not start again on " + m_nameServer + ": " +
+                             m_namingService->describe());
+}
+
 RemoteSystem::~RemoteSystem()
 {
   // The managers withdraw their names on the way out, so the naming
@@ -106,8 +119,8 @@ std::string RemoteSystem::logBase(const std::string& name)
   return m_scratch.path() + "/" + std::to_string(++m_logCount) + "-" + name;
 }
 
-ChildProcess& RemoteSystem::startHost(const std::string& instance, const std::string& module,
-                                      const std::vector<std::string>& settings)
+std::unique_ptr<ChildProcess> RemoteSystem::launchHost(const std::string& instance, const std::string& module,
+                                                       const std::vector<std::string>& settings)
 {
   std::vector<std::string> args{"-o", "corba.nameservers:" + m_nameServer,
                                 "-o", "manager.modules.load_path:" BIN_DIR,
@@ -119,13 +132,25 @@ ChildProcess& RemoteSystem::startHost(const std::string& instance, const std::st
     args.push_back("-o");
     args.push_back(setting);
   }
+  return std::unique_ptr<ChildProcess>(new ChildProcess(BIN_DIR "/rtc-host", args, logBase("host-" + instance)));
+}
+
+ChildProcess& RemoteSystem::startHost(const std::string& instance, const std::string& module,
+                                      const std::vector<std::string>& settings)
+{
   // A host of the same name before it is a dead one that a test replaces.
   std::unique_ptr<ChildProcess>& host = m_hosts[instance];
-  host.reset(new ChildProcess(BIN_DIR "/rtc-host", args, logBase("host-" + instance)));
+  host = launchHost(instance, module, settings);
+  waitUntilActive(instance, *host);
+  return *host;
+}
+
+void RemoteSystem::waitUntilActive(const std::string& instance, ChildProcess& host)
+{
   std::string lastAnswer = "no answer yet";
   const bool active = eventually(
       [&] {
-        if (!host->running())
+        if (!host.running())
           return true;
         try
         {
@@ -141,12 +166,11 @@ ChildProcess& RemoteSystem::startHost(const std::string& instance, const std::st
         }
       },
       kStartUpPatience);
-  if (!active || !host->running())
+  if (!active || !host.running())
     throw std::runtime_error("the host of " + instance + " did not come up: waited " +
                              std::to_string(kStartUpPatience.count()) + " s for " + instance +
                              " to be Active through the naming service at " + m_nameServer +
-                             " (last answer: " + lastAnswer + ")\n" + host->describe());
-  return *host;
+                             " (last answer: " + lastAnswer + ")\n" + host.describe());
 }
 
 ChildProcess& RemoteSystem::host(const std::string& instance)

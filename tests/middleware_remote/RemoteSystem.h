@@ -51,12 +51,24 @@ public:
   // "127.0.0.1:PORT"
   const std::string& nameServer() const { return m_nameServer; }
 
+  // The port stays reserved for the next naming service.
+  void stopNamingService();
+  // Stops the naming service and starts another with an empty data
+  // directory on the same port; returns once it answers.
+  void startFreshNamingService();
+
   // Starts a manager that loads module, creates one component of it named
   // instance and activates it, with further "key:value" settings; returns
   // once the component answers as Active through the naming service.
   ChildProcess& startHost(const std::string& instance, const std::string& module,
                           const std::vector<std::string>& settings = {});
   ChildProcess& host(const std::string& instance);
+  // Starts such a manager without waiting for it, and leaves it to the caller.
+  std::unique_ptr<ChildProcess> launchHost(const std::string& instance, const std::string& module,
+                                           const std::vector<std::string>& settings = {});
+  // Returns once instance answers as Active through the naming service;
+  // throws, with what host said, when it does not in time.
+  void waitUntilActive(const std::string& instance, ChildProcess& host);
 
   // Runs rtc-ctl against this system's naming service to its end.
   ToolResult ctl(const std::vector<std::string>& args);
@@ -77,7 +89,8 @@ public:
 
 private:
   std::string logBase(const std::string& name);
-  bool startNamingService();
+  // On the reserved port; false when it did not come up.
+  bool launchNamingService();
 
   middleware_test::ScratchDir m_scratch;
   int m_logCount = 0;

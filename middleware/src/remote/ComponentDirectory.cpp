@@ -2,15 +2,22 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <iostream>
 
 #include "ComponentObject.h"
+#include "NameClaim.h"
 #include "rtm/Orb.h"
 
 namespace RTC
 {
 namespace
 {
+// A naming service that restarts without its data, or starts after the
+// manager, has the names back within a few of these: the first calls after
+// a restart may meet the broker's closed connections to the old one.
+const auto kNameCheckInterval = std::chrono::seconds(1);
+
 std::string hostName()
 {
   char host[256] = "";
@@ -32,46 +39,98 @@ ComponentDirectory::ComponentDirectory(Manager& manager, bool useNaming)
     : m_manager(manager), m_useNaming(useNaming)
 {
   if (!useNaming)
+  {
     std::cerr << "rtm: no naming service configured (corba.nameservers); components are not "
                  "registered by name"
               << std::endl;
+    return;
+  }
+  m_keeper = std::thread([this] { keepNames(); });
 }
 
 ComponentDirectory::~ComponentDirectory()
 {
-  while (!m_objects.empty())
-    withdraw(*m_objects.begin()->first);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+  }
+  m_stopSignal.notify_all();
+  if (m_keeper.joinable())
+    m_keeper.join();
+  while (!m_entries.empty())
+    withdraw(*m_entries.begin()->first);
 }
 
 CosNaming::NamingContext_ptr ComponentDirectory::hostContext()
 {
   if (!CORBA::is_nil(m_hostContext))
     return m_hostContext.in();
+  CORBA::Object_var object = orb()->resolve_initial_references("NameService");
+  boundCalls(object);
+  CosNaming::NamingContext_var root = CosNaming::NamingContext::_narrow(object);
+  const CosNaming::Name name = nameOf(hostName(), "host_cxt");
+  CosNaming::NamingContext_var context;
   try
   {
-    CORBA::Object_var object = orb()->resolve_initial_references("NameService");
-    boundCalls(object);
-    CosNaming::NamingContext_var root = CosNaming::NamingContext::_narrow(object);
-    const CosNaming::Name name = nameOf(hostName(), "host_cxt");
-    try
-    {
-      m_hostContext = root->bind_new_context(name);
-    }
-    catch (const CosNaming::NamingContext::AlreadyBound&)
-    {
-      CORBA::Object_var existing = root->resolve(name);
-      m_hostContext = CosNaming::NamingContext::_narrow(existing);
-    }
+    context = root->bind_new_context(name);
+  }
+  catch (const CosNaming::NamingContext::AlreadyBound&)
+  {
+    CORBA::Object_var existing = root->resolve(name);
+    context = CosNaming::NamingContext::_narrow(existing);
+  }
+  boundCalls(context);
+  m_hostContext = context._retn();
+  return m_hostContext.in();
+}
+
+bool ComponentDirectory::registerName(RTObject_impl& component, Entry& entry, bool again)
+{
+  const std::string instance = component.getInstanceName();
+  NameClaim claim;
+  try
+  {
+    CORBA::Object_var reference = entry.object->_this();
+    claim = claimName(hostContext(), nameOf(instance, "rtc"), reference);
   }
   catch (const CORBA::Exception& e)
   {
-    // Tried again for the next component; said once.
+    m_hostContext = CosNaming::NamingContext::_nil();
     if (!m_namingFailed)
       std::cerr << "rtm: the naming service cannot be reached (CORBA::" << e._name()
-                << "); components are not registered by name" << std::endl;
+                << "); components are registered by name once it answers" << std::endl;
     m_namingFailed = true;
+    return false;
   }
-  return m_hostContext.in();
+  m_namingFailed = false;
+  entry.naming = claim == NameClaim::Refused ? Naming::Refused : Naming::Named;
+  if (claim == NameClaim::Refused)
+    std::cerr << "rtm: " << instance
+              << " runs without a name: another component that can be reached holds it on this host"
+              << std::endl;
+  else if (claim == NameClaim::TakenOver)
+    std::cerr << "rtm: " << instance
+              << " was registered by a component that no longer answers; the name now means this one"
+              << std::endl;
+  else if (claim == NameClaim::Bound && again)
+    std::cerr << "rtm: " << instance << " registered with the naming service" << std::endl;
+  return true;
+}
+
+void ComponentDirectory::keepNames()
+{
+  std::unique_lock<std::mutex> lock(m_mutex);
+  while (!m_stopSignal.wait_for(lock, kNameCheckInterval, [this] { return m_stopping; }))
+  {
+    // A naming service that restarted without its data knows the old
+    // context no more.
+    m_hostContext = CosNaming::NamingContext::_nil();
+    for (auto& entry : m_entries)
+    {
+      if (entry.second.naming != Naming::Refused && !registerName(*entry.first, entry.second, true))
+        break;
+    }
+  }
 }
 
 void ComponentDirectory::publish(RTObject_impl& component)
@@ -79,31 +138,9 @@ void ComponentDirectory::publish(RTObject_impl& component)
   auto* object = new ComponentObject(component, m_manager);
   PortableServer::ObjectId_var id = rootPoa()->activate_object(object);
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_objects[&component] = object;
-  if (!m_useNaming || CORBA::is_nil(hostContext()))
-    return;
-  const CosNaming::Name name = nameOf(component.getInstanceName(), "rtc");
-  try
-  {
-    CORBA::Object_var reference = object->_this();
-    try
-    {
-      m_hostContext->bind(name, reference);
-    }
-    catch (const CosNaming::NamingContext::AlreadyBound&)
-    {
-      // Most likely left by a manager that died; a live one loses its name.
-      std::cerr << "rtm: " << component.getInstanceName()
-                << " was registered already on this host; the name now means this one"
-                << std::endl;
-      m_hostContext->rebind(name, reference);
-    }
-  }
-  catch (const CORBA::Exception& e)
-  {
-    std::cerr << "rtm: cannot register " << component.getInstanceName()
-              << " with the naming service (CORBA::" << e._name() << ")" << std::endl;
-  }
+  Entry& entry = m_entries[&component] = Entry{object, Naming::Unnamed};
+  if (m_useNaming)
+    registerName(component, entry, false);
 }
 
 void ComponentDirectory::withdraw(RTObject_impl& component)
@@ -111,12 +148,13 @@ void ComponentDirectory::withdraw(RTObject_impl& component)
   ComponentObject* object;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto found = m_objects.find(&component);
-    if (found == m_objects.end())
+    auto found = m_entries.find(&component);
+    if (found == m_entries.end())
       return;
-    object = found->second;
-    m_objects.erase(found);
-    if (!CORBA::is_nil(m_hostContext))
+    object = found->second.object;
+    const bool named = found->second.naming == Naming::Named;
+    m_entries.erase(found);
+    if (named && !CORBA::is_nil(m_hostContext))
     {
       // Only this manager's own entry: another may have taken the name over.
       try
