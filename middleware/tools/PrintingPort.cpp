@@ -1,5 +1,6 @@
 #include "PrintingPort.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -10,11 +11,14 @@ namespace RTC
 {
 namespace
 {
-volatile std::sig_atomic_t g_interrupted = 0;
+// Set in a signal handler on whichever thread takes the signal, read by
+// the thread that waits for the samples.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 
 void onInterrupt(int)
 {
-  g_interrupted = 1;
+  g_interrupted = true;
 }
 }  // namespace
 
