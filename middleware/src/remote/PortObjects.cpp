@@ -121,40 +121,9 @@ public:
   }
   char* connect(RTCRemote::InPortControl_ptr reader, CORBA::String_out id) override
   {
-    id = CORBA::string_dup("");
-    if (CORBA::is_nil(reader))
-      return CORBA::string_dup("no in-port given");
-    std::string readerName, readerType;
-    try
-    {
-      boundCalls(reader);
-      CORBA::String_var name = reader->name();
-      CORBA::String_var type = reader->dataType();
-      readerName = name.in();
-      readerType = type.in();
-    }
-    catch (const CORBA::Exception& e)
-    {
-      return CORBA::string_dup(("the in-port does not answer: " + exceptionText(e)).c_str());
-    }
-    std::string why;
     std::string linkId;
-    const bool writerAlive = with(
-        [&](OutPortBase& out) {
-          if (readerType != out.dataType())
-            why = "the data types differ: " + out.dataType() + " and " + readerType;
-          else if (PortableServer::ServantBase_var servant = localServant(reader);
-                   auto* local = dynamic_cast<InPortServant*>(servant.in()))
-            linkId = connectLocally(out, *local, why);
-          else
-            linkId = connectRemotely(out, reader, readerName);
-          return true;
-        },
-        false);
-    if (!writerAlive)
-      why = "the out-port no longer exists";
-    if (why.empty())
-      id = CORBA::string_dup(linkId.c_str());
+    const std::string why = connectTo(reader, linkId);
+    id = CORBA::string_dup(linkId.c_str());
     return CORBA::string_dup(why.c_str());
   }
 
@@ -175,6 +144,40 @@ public:
   }
 
 private:
+  // The empty text, with linkId set, on success; else the reason.
+  std::string connectTo(RTCRemote::InPortControl_ptr reader, std::string& linkId)
+  {
+    if (CORBA::is_nil(reader))
+      return "no in-port given";
+    std::string readerName, readerType;
+    try
+    {
+      boundCalls(reader);
+      CORBA::String_var name = reader->name();
+      CORBA::String_var type = reader->dataType();
+      readerName = name.in();
+      readerType = type.in();
+    }
+    catch (const CORBA::Exception& e)
+    {
+      return "the in-port does not answer: " + exceptionText(e);
+    }
+    std::string why;
+    const bool writerAlive = with(
+        [&](OutPortBase& out) {
+          if (readerType != out.dataType())
+            why = "the data types differ: " + out.dataType() + " and " + readerType;
+          else if (PortableServer::ServantBase_var servant = localServant(reader);
+                   auto* local = dynamic_cast<InPortServant*>(servant.in()))
+            linkId = connectLocally(out, *local, why);
+          else
+            linkId = connectRemotely(out, reader, readerName);
+          return true;
+        },
+        false);
+    return writerAlive ? why : "the out-port no longer exists";
+  }
+
   // The object of reader when it lives in this process, kept while held.
   static PortableServer::ServantBase_var localServant(RTCRemote::InPortControl_ptr reader);
 
