@@ -118,6 +118,18 @@ void ChildProcess::kill()
   reap(true);
 }
 
+void ChildProcess::pause()
+{
+  if (!reap(false))
+    ::kill(m_pid, SIGSTOP);
+}
+
+void ChildProcess::resume()
+{
+  if (!reap(false))
+    ::kill(m_pid, SIGCONT);
+}
+
 std::string ChildProcess::output() const
 {
   return readFile(m_logBase + ".out");

@@ -29,6 +29,10 @@ public:
   void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
   // SIGKILL: the process dies without any chance to clean up.
   void kill();
+  // SIGSTOP and SIGCONT: the process stands still, as Ctrl-Z leaves it,
+  // and goes on.
+  void pause();
+  void resume();
   // The exit status once the process ended by itself within limit; -1 when
   // it had to be killed, or was killed by a signal.
   int wait(std::chrono::milliseconds limit);
