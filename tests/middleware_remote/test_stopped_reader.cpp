@@ -55,14 +55,13 @@ TEST(StoppedReader, HoldsUpNeitherTheWriterNorItsOtherReader)
       std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
   const long cycleAtResume = lastValue(other);
   stoppedHost.resume();
-  ASSERT_TRUE(dropping) << "waited for the link to the stopped reader to list dropped samples; it lists: "
-                        << stoppedLinkText << "\n" << system.host("T").describe();
-
   const long cycles = cycleAtResume - cycleAtStop;
   std::cout << "reader stopped for " << stoppedSeconds << " s: the writer ran " << cycles << " cycles ("
             << cycles / stoppedSeconds << " Hz of " << kRate << "); the stopped link: " << stoppedLinkText
             << std::endl;
   EXPECT_GE(cycles, stoppedSeconds * kRate / 2);
+  ASSERT_TRUE(dropping) << "waited for the link to the stopped reader to list dropped samples; it lists: "
+                        << stoppedLinkText << "\n" << system.host("T").describe();
 
   // The newest samples reach the reader that went on.
   EXPECT_TRUE(eventually([&] { return lastValue(throughStopped) > cycleAtResume; }))
