@@ -1,11 +1,14 @@
 // One 640 x 480 x 3 CameraImage written through an out-port of this process
-// to a component's in-port in another process over loopback, next to a bare
-// omniORB call carrying the same octet sequence. The port should take at
-// most 1.3 times as long as the bare call; the ratio is printed at the end.
+// to a component's in-port in another process over loopback, until the
+// in-port has taken it, next to a bare omniORB call carrying the same octet
+// sequence. The port should take at most 1.3 times as long as the bare call;
+// the ratio is printed at the end.
+// Then the writer's write() of that image while its reader's process is
+// stopped (as Ctrl-Z stops it), which must not wait for the reader.
 //
-// The other process is a child forked before this one starts its broker: it
-// hosts the component in a manager and the bare servant, and passes both
-// object references back through a pipe.
+// The other processes are children forked before this one starts its
+// broker: each hosts the component in a manager and the bare servant, and
+// passes both object references back through a pipe.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -19,10 +22,12 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "coil/Properties.h"
 #include "remote/PortObjects.h"
+#include "remote/RemoteConnection.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -133,10 +138,17 @@ public:
 
 // --- This process ----------------------------------------------------------
 
-std::string g_portReference;
-std::string g_bareReference;
+struct SinkProcess
+{
+  pid_t pid = -1;
+  std::string portReference;
+  std::string bareReference;
+};
 
-bool readReferences(int referenceFd)
+SinkProcess g_sinks;
+SinkProcess g_stoppedSinks;
+
+bool readReferences(int referenceFd, SinkProcess& sinks)
 {
   FILE* pipe = fdopen(referenceFd, "r");
   char* line = nullptr;
@@ -153,12 +165,39 @@ bool readReferences(int referenceFd)
   fclose(pipe);
   if (lines.size() != 2)
     return false;
-  g_portReference = lines[0];
-  g_bareReference = lines[1];
+  sinks.portReference = lines[0];
+  sinks.bareReference = lines[1];
   return true;
 }
 
-void BM_ImageThroughRemotePort(benchmark::State& state)
+// Forks a process hosting the sinks; false when it did not come up.
+bool startSinks(SinkProcess& sinks)
+{
+  int references[2];
+  if (pipe(references) != 0)
+    return false;
+  sinks.pid = fork();
+  if (sinks.pid < 0)
+    return false;
+  if (sinks.pid == 0)
+  {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(references[0]);
+    hostSinks(references[1]);
+  }
+  close(references[1]);
+  return readReferences(references[0], sinks);
+}
+
+void stopSinks(const SinkProcess& sinks)
+{
+  if (sinks.pid <= 0)
+    return;
+  kill(sinks.pid, SIGTERM);
+  waitpid(sinks.pid, nullptr, 0);
+}
+
+RTC::CameraImage testImage()
 {
   RTC::CameraImage image{};
   image.width = kWidth;
@@ -167,15 +206,37 @@ void BM_ImageThroughRemotePort(benchmark::State& state)
   image.pixels.length(kFrameBytes);
   for (CORBA::ULong p = 0; p < kFrameBytes; ++p)
     image.pixels[p] = pixelAt(p);
-  RTC::OutPort<RTC::CameraImage> out("out", image);
-  CORBA::Object_var object = RTC::orb()->string_to_object(g_portReference.c_str());
+  return image;
+}
+
+// Connects out to the image sink of sinks.
+std::shared_ptr<RTC::RemoteConnection> connectTo(RTC::OutPortBase& out, const SinkProcess& sinks)
+{
+  CORBA::Object_var object = RTC::orb()->string_to_object(sinks.portReference.c_str());
   RTCRemote::InPortControl_var reader = RTCRemote::InPortControl::_narrow(object);
-  RTC::RemoteConnection::create(out, reader, "ImageSink.in");
+  return RTC::RemoteConnection::create(out, reader, "ImageSink.in");
+}
+
+void BM_ImageThroughRemotePort(benchmark::State& state)
+{
+  RTC::CameraImage image = testImage();
+  RTC::OutPort<RTC::CameraImage> out("out", image);
+  const std::shared_ptr<RTC::RemoteConnection> link = connectTo(out, g_sinks);
   for (auto _ : state)
   {
+    // The link's sender hands the image over; the write counts once it has.
+    const unsigned long taken = link->delivered();
     if (!out.write())
     {
-      state.SkipWithError("the in-port of the other process did not take the image");
+      state.SkipWithError("the link to the other process has ended");
+      break;
+    }
+    while (link->delivered() == taken && link->failures() == 0)
+      std::this_thread::yield();
+    if (link->failures() != 0)
+    {
+      state.SkipWithError(("the in-port of the other process did not take the image: " +
+                           link->lastFailure()).c_str());
       break;
     }
   }
@@ -189,7 +250,7 @@ void BM_BareOctetSequenceCall(benchmark::State& state)
   bytes.length(kFrameBytes);
   for (CORBA::ULong p = 0; p < kFrameBytes; ++p)
     bytes[p] = pixelAt(p);
-  CORBA::Object_var object = RTC::orb()->string_to_object(g_bareReference.c_str());
+  CORBA::Object_var object = RTC::orb()->string_to_object(g_sinks.bareReference.c_str());
   BenchTransfer::ByteSink_var sink = BenchTransfer::ByteSink::_narrow(object);
   RTC::boundCalls(sink.in());
   try
@@ -204,6 +265,19 @@ void BM_BareOctetSequenceCall(benchmark::State& state)
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFrameBytes);
 }
 BENCHMARK(BM_BareOctetSequenceCall)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ImageWriteWithStoppedReader(benchmark::State& state)
+{
+  RTC::CameraImage image = testImage();
+  RTC::OutPort<RTC::CameraImage> out("out", image);
+  connectTo(out, g_stoppedSinks);
+  kill(g_stoppedSinks.pid, SIGSTOP);
+  for (auto _ : state)
+    out.write();
+  kill(g_stoppedSinks.pid, SIGCONT);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFrameBytes);
+}
+BENCHMARK(BM_ImageWriteWithStoppedReader)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The console report, then the ratio of the two times (the median when
 // repeated).
@@ -241,22 +315,9 @@ private:
 
 int main(int argc, char** argv)
 {
-  int references[2];
-  if (pipe(references) != 0)
-    return 1;
   // Before this process starts its broker: a fork takes none of its threads.
-  const pid_t child = fork();
-  if (child < 0)
-    return 1;
-  if (child == 0)
-  {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    close(references[0]);
-    hostSinks(references[1]);
-  }
-  close(references[1]);
-  const bool connected = readReferences(references[0]);
-  if (connected)
+  const bool started = startSinks(g_sinks) && startSinks(g_stoppedSinks);
+  if (started)
   {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -265,9 +326,9 @@ int main(int argc, char** argv)
   }
   else
   {
-    std::cerr << "bench_remote_image: the sink process did not start" << std::endl;
+    std::cerr << "bench_remote_image: the sink processes did not start" << std::endl;
   }
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
-  return connected ? 0 : 1;
+  stopSinks(g_sinks);
+  stopSinks(g_stoppedSinks);
+  return started ? 0 : 1;
 }

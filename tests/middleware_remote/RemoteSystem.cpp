@@ -37,6 +37,14 @@ std::string describe(const ToolResult& result)
          "\nits standard error:\n" + result.err + "its standard output:\n" + result.out + "\n";
 }
 
+size_t occurrences(const std::string& text, const std::string& part)
+{
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
 ::testing::AssertionResult succeeded(const ToolResult& result)
 {
   if (result.exitCode == 0)
@@ -238,16 +246,19 @@ std::vector<std::string> RemoteSystem::connectionsOf(const std::string& instance
   return texts;
 }
 
+bool RemoteSystem::lists(const std::string& instance, const std::string& port, const std::string& part)
+{
+  for (const std::string& text : connectionsOf(instance, port))
+  {
+    if (text.find(part) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 bool RemoteSystem::waitForConnection(const std::string& instance, const std::string& port,
                                      const std::string& part)
 {
-  return eventually([&] {
-    for (const std::string& text : connectionsOf(instance, port))
-    {
-      if (text.find(part) != std::string::npos)
-        return true;
-    }
-    return false;
-  });
+  return eventually([&] { return lists(instance, port, part); });
 }
 }  // namespace remote_test

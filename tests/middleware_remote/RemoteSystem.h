@@ -34,6 +34,9 @@ struct ToolResult
   std::string err;
 };
 
+// How many times part stands in text.
+size_t occurrences(const std::string& text, const std::string& part);
+
 // For a failure message: the command, its exit status and what it printed.
 std::string describe(const ToolResult& result);
 // Success when the tool exited 0; otherwise a failure that describes it.
@@ -83,6 +86,8 @@ public:
   RTCRemote::OutPortControl_ptr outPort(const std::string& instance, const std::string& port);
   // The connections the port lists, as "writer -> reader (...)" texts.
   std::vector<std::string> connectionsOf(const std::string& instance, const std::string& port);
+  // True when the port lists a connection whose text contains part.
+  bool lists(const std::string& instance, const std::string& port, const std::string& part);
   // True once the port lists a connection whose text contains part.
   bool waitForConnection(const std::string& instance, const std::string& port,
                          const std::string& part);

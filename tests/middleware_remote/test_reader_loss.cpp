@@ -1,6 +1,7 @@
 // The reader's process is killed under a running writer: the writer goes on
-// with its cycles, counts and lists the writes the dead reader missed, and a
-// reader connected afterwards receives its values.
+// with its cycles, counts the writes the dead reader missed, drops the dead
+// link with one message, and a reader connected afterwards receives its
+// values.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -58,22 +59,25 @@ TEST_F(ReaderLoss, WriterKeepsCyclingReportsTheBrokenLinkAndFeedsANewReader)
 
   system.host("R").kill();
   const unsigned long failedBefore = failedWrites();
-  // A second reader, the test itself, sees every cycle; each of these cycles
-  // also tried the dead reader first and missed it.
+  // A second reader, the test itself, sees every cycle; the link to the dead
+  // reader tries and misses these cycles' samples until it is dropped.
   CollectingPort secondReader(RTC::dataTypeId<RTC::TimedLong>());
   watch("T", "count", secondReader);
   const size_t cycles = 20;
   ASSERT_NO_FATAL_FAILURE(expectConsecutive(secondReader.waitForValues<RTC::TimedLong>(cycles), cycles));
-  // A cycle counts its failure after it has written to every reader.
   EXPECT_TRUE(eventually([&] { return failedWrites() >= failedBefore + cycles; }))
       << failedWrites() << " failed writes, " << failedBefore << " before";
 
+  const std::string dropped =
+      "T.count -> R.TimedLong_in: the reader has been gone for 3 s (CORBA::TRANSIENT); the link is dropped\n";
+  EXPECT_TRUE(eventually([&] { return !system.lists("T", "count", "R.TimedLong_in"); }))
+      << "waited for the dead link to be dropped\n" << system.host("T").describe();
+  EXPECT_TRUE(eventually([&] { return occurrences(system.host("T").errors(), dropped) == 1; }))
+      << system.host("T").describe();
   const std::string listing = system.ctl({"list"}).out;
   EXPECT_TRUE(std::regex_search(listing, std::regex("out count  TimedLong  failed writes [1-9][0-9]*\n")))
       << listing;
-  EXPECT_TRUE(std::regex_search(
-      listing, std::regex("T\\.count -> R\\.TimedLong_in \\([1-9][0-9]* failed, last: CORBA::TRANSIENT\\)")))
-      << listing;
+  EXPECT_EQ(std::string::npos, listing.find("R.TimedLong_in")) << listing;
 
   // The reader restarted in a new process, connected anew.
   CollectingPort newReader(RTC::dataTypeId<RTC::TimedLong>());

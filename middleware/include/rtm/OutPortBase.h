@@ -15,8 +15,10 @@ public:
   // connected, when the data types differ.
   bool connect(InPortBase& reader);
 
-  // Writes that did not reach every connection.
+  // Writes that found a connection ended, and samples that a reader of
+  // another process did not take.
   unsigned long failedWrites() const { return m_failedWrites; }
+  void countFailedWrite() { ++m_failedWrites; }
 
 protected:
   bool deliver(const CdrSample& sample);

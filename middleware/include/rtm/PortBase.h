@@ -18,18 +18,22 @@ class Connection
 public:
   Connection(const std::string& id, const std::string& writer, const std::string& reader);
   virtual ~Connection() = default;
-  // Hands one sample to the in-port; false when it could not be delivered.
+  // Hands one sample to the in-port, or queues it for the link's sender;
+  // false when the link can take no sample.
   virtual bool deliver(const CdrSample& sample) = 0;
   // Ends the link at both ends; safe to call more than once.
   virtual void disconnect() = 0;
   // Deliveries that failed since the link was made, and why the last did.
   virtual unsigned long failures() const { return 0; }
   virtual std::string lastFailure() const { return std::string(); }
+  // Samples let go of unsent because the reader fell behind.
+  virtual unsigned long dropped() const { return 0; }
 
   const std::string& id() const { return m_id; }
   const std::string& writerName() const { return m_writer; }
   const std::string& readerName() const { return m_reader; }
-  // "writer.port -> reader.port", with the failures if there were any.
+  // "writer.port -> reader.port", with the failures and dropped samples if
+  // there were any.
   std::string describe() const;
 
   // A new id, unique across processes and hosts.

@@ -1,17 +1,17 @@
 #include "PortObjects.h"
 
+#include <mutex>
+
 #include "../LocalConnection.h"
+#include "CallFailure.h"
+#include "RemoteConnection.h"
+#include "RemoteWriterLink.h"
 #include "rtm/Orb.h"
 
 namespace RTC
 {
 namespace
 {
-std::string exceptionText(const CORBA::Exception& e)
-{
-  return std::string("CORBA::") + e._name();
-}
-
 // The bytes of a received message as a sample, without copying them: the
 // sample takes over the buffer that the broker unmarshalled them into.
 // (The broker's argument is its own, for this call only.)
@@ -121,40 +121,9 @@ public:
   }
   char* connect(RTCRemote::InPortControl_ptr reader, CORBA::String_out id) override
   {
-    id = CORBA::string_dup("");
-    if (CORBA::is_nil(reader))
-      return CORBA::string_dup("no in-port given");
-    std::string readerName, readerType;
-    try
-    {
-      boundCalls(reader);
-      CORBA::String_var name = reader->name();
-      CORBA::String_var type = reader->dataType();
-      readerName = name.in();
-      readerType = type.in();
-    }
-    catch (const CORBA::Exception& e)
-    {
-      return CORBA::string_dup(("the in-port does not answer: " + exceptionText(e)).c_str());
-    }
-    std::string why;
     std::string linkId;
-    const bool writerAlive = with(
-        [&](OutPortBase& out) {
-          if (readerType != out.dataType())
-            why = "the data types differ: " + out.dataType() + " and " + readerType;
-          else if (PortableServer::ServantBase_var servant = localServant(reader);
-                   auto* local = dynamic_cast<InPortServant*>(servant.in()))
-            linkId = connectLocally(out, *local, why);
-          else
-            linkId = connectRemotely(out, reader, readerName);
-          return true;
-        },
-        false);
-    if (!writerAlive)
-      why = "the out-port no longer exists";
-    if (why.empty())
-      id = CORBA::string_dup(linkId.c_str());
+    const std::string why = connectTo(reader, linkId);
+    id = CORBA::string_dup(linkId.c_str());
     return CORBA::string_dup(why.c_str());
   }
 
@@ -175,6 +144,40 @@ public:
   }
 
 private:
+  // The empty text, with linkId set, on success; else the reason.
+  std::string connectTo(RTCRemote::InPortControl_ptr reader, std::string& linkId)
+  {
+    if (CORBA::is_nil(reader))
+      return "no in-port given";
+    std::string readerName, readerType;
+    try
+    {
+      boundCalls(reader);
+      CORBA::String_var name = reader->name();
+      CORBA::String_var type = reader->dataType();
+      readerName = name.in();
+      readerType = type.in();
+    }
+    catch (const CORBA::Exception& e)
+    {
+      return "the in-port does not answer: " + failureText(e);
+    }
+    std::string why;
+    const bool writerAlive = with(
+        [&](OutPortBase& out) {
+          if (readerType != out.dataType())
+            why = "the data types differ: " + out.dataType() + " and " + readerType;
+          else if (PortableServer::ServantBase_var servant = localServant(reader);
+                   auto* local = dynamic_cast<InPortServant*>(servant.in()))
+            linkId = connectLocally(out, *local, why);
+          else
+            linkId = connectRemotely(out, reader, readerName);
+          return true;
+        },
+        false);
+    return writerAlive ? why : "the out-port no longer exists";
+  }
+
   // The object of reader when it lives in this process, kept while held.
   static PortableServer::ServantBase_var localServant(RTCRemote::InPortControl_ptr reader);
 
@@ -276,135 +279,5 @@ RTCRemote::InPortControl_ptr inPortObject(InPortBase& port)
 RTCRemote::OutPortControl_ptr outPortObject(OutPortBase& port)
 {
   return servantOf<OutPortServant>(port)->_this();
-}
-
-std::shared_ptr<RemoteConnection> RemoteConnection::create(OutPortBase& writer,
-                                                           RTCRemote::InPortControl_ptr reader,
-                                                           const std::string& readerName)
-{
-  std::shared_ptr<RemoteConnection> link(new RemoteConnection(writer, reader, readerName));
-  writer.attach(link);
-  return link;
-}
-
-RemoteConnection::RemoteConnection(OutPortBase& writer, RTCRemote::InPortControl_ptr reader,
-                                   const std::string& readerName)
-    : Connection(newId(), writer.fullName(), readerName),
-      m_writer(&writer),
-      m_reader(RTCRemote::InPortControl::_duplicate(reader))
-{
-  boundCalls(m_reader.in());
-}
-
-bool RemoteConnection::deliver(const CdrSample& sample)
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_writer == nullptr)
-    return false;
-  // Lends the marshalled bytes to the call instead of copying them.
-  RTCRemote::CdrData data(static_cast<CORBA::ULong>(sample->bufSize()),
-                          static_cast<CORBA::ULong>(sample->bufSize()),
-                          static_cast<CORBA::Octet*>(sample->bufPtr()), false);
-  try
-  {
-    switch (m_reader->put(data))
-    {
-      case RTCRemote::PUT_OK: return true;
-      case RTCRemote::PUT_REJECTED: recordFailure("rejected by the reader"); return false;
-      default: recordFailure("the in-port is gone"); return false;
-    }
-  }
-  catch (const CORBA::Exception& e)
-  {
-    recordFailure(exceptionText(e));
-  }
-  return false;
-}
-
-void RemoteConnection::recordFailure(const std::string& why)
-{
-  ++m_failures;
-  m_lastFailure = why;
-}
-
-unsigned long RemoteConnection::failures() const
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_failures;
-}
-
-std::string RemoteConnection::lastFailure() const
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_lastFailure;
-}
-
-void RemoteConnection::disconnect()
-{
-  std::shared_ptr<RemoteConnection> self = shared_from_this();
-  {
-    // The port waits, if it is ending too, until it is let go of.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_writer == nullptr)
-      return;
-    m_writer->detach(this);
-    m_writer = nullptr;
-  }
-  try
-  {
-    m_reader->detachWriter(id().c_str());
-  }
-  catch (const CORBA::Exception&)
-  {
-    // A reader that is gone has nothing left to end.
-  }
-}
-
-void RemoteWriterLink::create(InPortBase& reader, RTCRemote::OutPortControl_ptr writer,
-                              const std::string& id, const std::string& writerName)
-{
-  std::shared_ptr<RemoteWriterLink> link(new RemoteWriterLink(reader, writer, id, writerName));
-  reader.attach(link);
-}
-
-RemoteWriterLink::RemoteWriterLink(InPortBase& reader, RTCRemote::OutPortControl_ptr writer,
-                                   const std::string& id, const std::string& writerName)
-    : Connection(id, writerName, reader.fullName()),
-      m_reader(&reader),
-      m_writer(RTCRemote::OutPortControl::_duplicate(writer))
-{
-  boundCalls(m_writer.in());
-}
-
-bool RemoteWriterLink::letGoOfReader()
-{
-  // The port waits, if it is ending too, until it is let go of.
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_reader == nullptr)
-    return false;
-  m_reader->detach(this);
-  m_reader = nullptr;
-  return true;
-}
-
-void RemoteWriterLink::forget()
-{
-  std::shared_ptr<RemoteWriterLink> self = shared_from_this();
-  letGoOfReader();
-}
-
-void RemoteWriterLink::disconnect()
-{
-  std::shared_ptr<RemoteWriterLink> self = shared_from_this();
-  if (!letGoOfReader())
-    return;
-  try
-  {
-    m_writer->disconnect(id().c_str());
-  }
-  catch (const CORBA::Exception&)
-  {
-    // A writer that is gone writes no more.
-  }
 }
 }  // namespace RTC

@@ -1,0 +1,43 @@
+#include "CallFailure.h"
+
+#include <iostream>
+
+namespace RTC
+{
+const std::chrono::seconds PeerLoss::kPatience{3};
+
+std::string failureText(const CORBA::Exception& e)
+{
+  return std::string("CORBA::") + e._name();
+}
+
+void reportLostPeer(const Connection& link, const std::string& peer, const std::string& why)
+{
+  // One piece, so that links dropped at once on several threads give whole lines.
+  std::cerr << link.writerName() + " -> " + link.readerName() + ": the " + peer + " has been gone for " +
+                   std::to_string(PeerLoss::kPatience.count()) + " s (" + why + "); the link is dropped\n"
+            << std::flush;
+}
+
+void PeerLoss::reached()
+{
+  m_missedSince.reset();
+}
+
+bool PeerLoss::missed(std::chrono::steady_clock::time_point now)
+{
+  if (!m_missedSince)
+    m_missedSince = now;
+  return now - *m_missedSince >= kPatience;
+}
+
+bool PeerLoss::failed(const CORBA::Exception& e, std::chrono::steady_clock::time_point now)
+{
+  // No process listens where the peer was, or its object has ended; a
+  // stopped process still accepts connections, so its calls time out.
+  if (CORBA::TRANSIENT::_downcast(&e) != nullptr || CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr)
+    return missed(now);
+  reached();
+  return false;
+}
+}  // namespace RTC

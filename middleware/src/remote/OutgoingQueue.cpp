@@ -1,0 +1,57 @@
+#include "OutgoingQueue.h"
+
+namespace RTC
+{
+OutgoingQueue::OutgoingQueue(size_t maxSamples, size_t maxBytes)
+    : m_maxSamples(maxSamples > 0 ? maxSamples : 1), m_maxBytes(maxBytes)
+{
+}
+
+bool OutgoingQueue::push(const CdrSample& sample)
+{
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closed)
+      return false;
+    m_samples.push_back(sample);
+    m_bytes += sample->bufSize();
+    while (m_samples.size() > m_maxSamples || (m_bytes > m_maxBytes && m_samples.size() > 1))
+    {
+      m_bytes -= m_samples.front()->bufSize();
+      m_samples.pop_front();
+      ++m_dropped;
+    }
+  }
+  m_changed.notify_one();
+  return true;
+}
+
+CdrSample OutgoingQueue::pop()
+{
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_closed || !m_samples.empty(); });
+  if (m_closed)
+    return nullptr;
+  CdrSample oldest = std::move(m_samples.front());
+  m_samples.pop_front();
+  m_bytes -= oldest->bufSize();
+  return oldest;
+}
+
+void OutgoingQueue::close()
+{
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = true;
+    m_samples.clear();
+    m_bytes = 0;
+  }
+  m_changed.notify_all();
+}
+
+unsigned long OutgoingQueue::dropped() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_dropped;
+}
+}  // namespace RTC

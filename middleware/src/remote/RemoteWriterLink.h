@@ -1,0 +1,51 @@
+// In-port side of a link from an out-port of another process: lets the
+// reader list the link and end it. Its watcher asks the writer every second
+// whether it still exists, and lets go of a link whose writer is gone.
+#pragma once
+
+#include <Remote.hh>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "CallFailure.h"
+#include "LinkThread.h"
+#include "rtm/InPortBase.h"
+
+namespace RTC
+{
+class RemoteWriterLink : public Connection, public std::enable_shared_from_this<RemoteWriterLink>
+{
+public:
+  static void create(InPortBase& reader, RTCRemote::OutPortControl_ptr writer, const std::string& id,
+                     const std::string& writerName);
+  // Samples come through the in-port's object, never through here.
+  bool deliver(const CdrSample&) override { return false; }
+  void disconnect() override;
+  // Ends the link at this end only, for a writer that ended it at its own.
+  void forget();
+
+private:
+  RemoteWriterLink(InPortBase& reader, RTCRemote::OutPortControl_ptr writer, const std::string& id,
+                   const std::string& writerName);
+  // The watcher's loop.
+  void watch();
+  // Waits until the next question to the writer is due; false once the link
+  // has ended.
+  bool nextQuestionDue();
+  // One question to the writer; true once the writer is given up as gone.
+  bool writerGone(std::string& why);
+  // Detaches from the reader's port and stops the watcher; false when that
+  // was done already. The caller keeps the link alive meanwhile.
+  bool letGoOfReader();
+
+  std::mutex m_mutex;
+  std::condition_variable m_ended;
+  InPortBase* m_reader;
+  RTCRemote::OutPortControl_var m_writer;
+  PeerLoss m_loss;  // the watcher's own
+  // Last: started once everything it uses is there.
+  LinkThread m_watcher;
+};
+}  // namespace RTC

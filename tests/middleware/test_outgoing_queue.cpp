@@ -1,0 +1,67 @@
+// The queue of a link to another process: bounded by count and by bytes, it
+// drops the oldest samples and counts them, keeps the newest however large,
+// and wakes its sender for each sample and when it closes.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
+
+#include "remote/OutgoingQueue.h"
+
+namespace
+{
+RTC::CdrSample sampleOfSize(size_t bytes)
+{
+  auto sample = std::make_shared<cdrMemoryStream>(bytes + 8);
+  std::vector<CORBA::Octet> content(bytes, 7);
+  sample->put_octet_array(content.data(), static_cast<int>(bytes));
+  return sample;
+}
+
+struct Bounds
+{
+  const char* what;
+  size_t maxSamples;
+  size_t maxBytes;
+  std::vector<size_t> pushed;  // sizes, each distinct
+  std::vector<size_t> left;    // sizes, oldest first
+};
+
+TEST(OutgoingQueue, DropsTheOldestBeyondEitherBoundAndCountsThem)
+{
+  const std::vector<Bounds> table{
+      {"under both bounds", 3, 100, {1, 2, 3}, {1, 2, 3}},
+      {"one sample too many", 3, 100, {1, 2, 3, 4}, {2, 3, 4}},
+      {"twice the count", 2, 100, {1, 2, 3, 4}, {3, 4}},
+      {"bytes beyond the bound", 10, 10, {4, 5, 6}, {6}},
+      {"a sample larger than the bound", 10, 10, {1, 2, 30}, {30}},
+      {"a small one after a large one", 10, 10, {30, 1}, {1}},
+  };
+  for (const Bounds& row : table)
+  {
+    RTC::OutgoingQueue queue(row.maxSamples, row.maxBytes);
+    for (size_t size : row.pushed)
+      ASSERT_TRUE(queue.push(sampleOfSize(size))) << row.what;
+    std::vector<size_t> left;
+    for (size_t k = 0; k < row.left.size(); ++k)
+      left.push_back(queue.pop()->bufSize());
+    EXPECT_EQ(row.left, left) << row.what;
+    EXPECT_EQ(row.pushed.size() - row.left.size(), queue.dropped()) << row.what;
+  }
+}
+
+TEST(OutgoingQueue, ASenderWaitsForTheNextSampleAndIsWokenWhenItCloses)
+{
+  RTC::OutgoingQueue queue(4, 1000);
+  auto next = std::async(std::launch::async, [&] { return queue.pop(); });
+  const RTC::CdrSample sample = sampleOfSize(5);
+  ASSERT_TRUE(queue.push(sample));
+  EXPECT_EQ(sample, next.get());
+
+  auto last = std::async(std::launch::async, [&] { return queue.pop(); });
+  queue.close();
+  EXPECT_EQ(nullptr, last.get());
+  EXPECT_FALSE(queue.push(sample));
+  EXPECT_EQ(nullptr, queue.pop());
+}
+}  // namespace
