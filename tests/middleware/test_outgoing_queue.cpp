@@ -1,8 +1,10 @@
 // The queue of a link to another process: bounded by count and by bytes, it
 // drops the oldest samples and counts them, keeps the newest however large,
-// and wakes its sender for each sample and when it closes.
+// wakes its sender for each sample and when it closes, and on an orderly
+// end still hands out what waits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <vector>
 
@@ -63,5 +65,28 @@ TEST(OutgoingQueue, ASenderWaitsForTheNextSampleAndIsWokenWhenItCloses)
   EXPECT_EQ(nullptr, last.get());
   EXPECT_FALSE(queue.push(sample));
   EXPECT_EQ(nullptr, queue.pop());
+}
+
+TEST(OutgoingQueue, AnOrderlyEndHandsOutWhatWaitsUntilItsDeadline)
+{
+  const auto later = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  const auto earlier = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  for (const auto& deadline : {later, earlier})
+  {
+    const bool inTime = deadline == later;
+    RTC::OutgoingQueue queue(4, 1000);
+    const RTC::CdrSample first = sampleOfSize(1);
+    const RTC::CdrSample second = sampleOfSize(2);
+    ASSERT_TRUE(queue.push(first));
+    ASSERT_TRUE(queue.push(second));
+    queue.closeAfter(deadline);
+    EXPECT_FALSE(queue.push(sampleOfSize(3))) << inTime;
+    if (inTime)
+    {
+      EXPECT_EQ(first, queue.pop());
+      EXPECT_EQ(second, queue.pop());
+    }
+    EXPECT_EQ(nullptr, queue.pop()) << inTime;
+  }
 }
 }  // namespace

@@ -34,8 +34,13 @@ TEST_F(NameHolding, AHolderThatCanBeReachedKeepsItsName)
     if (hung)
       system.host("R").suspend();
     std::unique_ptr<ChildProcess> intruder = system.launchHost("R", "Relay");
-    ASSERT_TRUE(eventually([&] { return intruder->errors().find("rtm: R ") != std::string::npos; },
-                           kStartUpPatience))
+    // A whole line of what became of the name.
+    ASSERT_TRUE(eventually(
+        [&] {
+          const std::string said = intruder->errors();
+          return said.find("rtm: R ") != std::string::npos && said.back() == '\n';
+        },
+        kStartUpPatience))
         << "waited for the second manager to say what became of the name\n" << intruder->describe();
     EXPECT_EQ("rtm: R runs without a name: another component that can be reached holds it on this host\n",
               intruder->errors());
@@ -56,7 +61,9 @@ TEST_F(NameHolding, TheNameOfAHolderThatIsGoneIsTakenOver)
 
   ChildProcess& successor = system.startHost("R", "Relay");
   EXPECT_EQ("Relay", typeNamed("R"));
-  EXPECT_EQ("rtm: R was registered by a component that no longer answers; the name now means this one\n",
-            successor.errors());
+  // Said once the name is bound.
+  const std::string takenOver =
+      "rtm: R was registered by a component that no longer answers; the name now means this one\n";
+  EXPECT_TRUE(eventually([&] { return successor.errors() == takenOver; })) << successor.describe();
 }
 }  // namespace

@@ -52,7 +52,9 @@ protected:
 
 TEST_F(ReaderLoss, WriterKeepsCyclingReportsTheBrokenLinkAndFeedsANewReader)
 {
-  system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:200"});
+  // Slow enough that a link's queue of 64 outlasts any stall of its sender
+  // on a busy machine: the test's reader must see every cycle.
+  system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:20"});
   CollectingPort firstReader(RTC::dataTypeId<RTC::TimedLong>());
   ASSERT_NO_FATAL_FAILURE(startReader(firstReader));
   EXPECT_EQ(0u, failedWrites());

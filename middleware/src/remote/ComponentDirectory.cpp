@@ -103,17 +103,19 @@ bool ComponentDirectory::registerName(RTObject_impl& component, Entry& entry, bo
     return false;
   }
   m_namingFailed = false;
+  const bool refusedBefore = entry.naming == Naming::Refused;
   entry.naming = claim == NameClaim::Refused ? Naming::Refused : Naming::Named;
-  if (claim == NameClaim::Refused)
-    std::cerr << "rtm: " << instance
-              << " runs without a name: another component that can be reached holds it on this host"
-              << std::endl;
+  // Each a whole line in one write: standard error is unbuffered, and a
+  // reader must never see half of one.
+  std::string said;
+  if (claim == NameClaim::Refused && !refusedBefore)
+    said = " runs without a name: another component that can be reached holds it on this host";
   else if (claim == NameClaim::TakenOver)
-    std::cerr << "rtm: " << instance
-              << " was registered by a component that no longer answers; the name now means this one"
-              << std::endl;
+    said = " was registered by a component that no longer answers; the name now means this one";
   else if (claim == NameClaim::Bound && again)
-    std::cerr << "rtm: " << instance << " registered with the naming service" << std::endl;
+    said = " registered with the naming service";
+  if (!said.empty())
+    std::cerr << "rtm: " + instance + said + "\n" << std::flush;
   return true;
 }
 
@@ -127,7 +129,8 @@ void ComponentDirectory::keepNames()
     m_hostContext = CosNaming::NamingContext::_nil();
     for (auto& entry : m_entries)
     {
-      if (entry.second.naming != Naming::Refused && !registerName(*entry.first, entry.second, true))
+      // A refused name is asked for again: its holder may have gone since.
+      if (!registerName(*entry.first, entry.second, true))
         break;
     }
   }

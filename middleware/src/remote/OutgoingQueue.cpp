@@ -30,7 +30,12 @@ CdrSample OutgoingQueue::pop()
 {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_changed.wait(lock, [this] { return m_closed || !m_samples.empty(); });
-  if (m_closed)
+  if (m_closed && std::chrono::steady_clock::now() >= m_handOutUntil)
+  {
+    m_samples.clear();
+    m_bytes = 0;
+  }
+  if (m_samples.empty())
     return nullptr;
   CdrSample oldest = std::move(m_samples.front());
   m_samples.pop_front();
@@ -40,11 +45,20 @@ CdrSample OutgoingQueue::pop()
 
 void OutgoingQueue::close()
 {
+  closeAfter(std::chrono::steady_clock::time_point::min());
+}
+
+void OutgoingQueue::closeAfter(std::chrono::steady_clock::time_point deadline)
+{
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_closed = true;
-    m_samples.clear();
-    m_bytes = 0;
+    m_handOutUntil = deadline;
+    if (std::chrono::steady_clock::now() >= deadline)
+    {
+      m_samples.clear();
+      m_bytes = 0;
+    }
   }
   m_changed.notify_all();
 }

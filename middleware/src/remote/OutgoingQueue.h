@@ -3,6 +3,7 @@
 // amount of memory and, once it answers again, gets the newest samples.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -19,10 +20,14 @@ public:
 
   // Adds a sample, dropping the oldest ones to make room; false once closed.
   bool push(const CdrSample& sample);
-  // The oldest sample, once there is one; null once closed.
+  // The oldest sample, once there is one; null once closed and nothing is
+  // left to hand out.
   CdrSample pop();
-  // Lets go of every waiting sample and wakes pop().
+  // Takes no more samples; lets go of every waiting sample and wakes pop().
   void close();
+  // Takes no more samples; pop() still hands out those waiting until
+  // deadline, so that what was written before an orderly end leaves.
+  void closeAfter(std::chrono::steady_clock::time_point deadline);
 
   // Samples dropped to make room.
   unsigned long dropped() const;
@@ -36,5 +41,6 @@ private:
   size_t m_bytes = 0;
   unsigned long m_dropped = 0;
   bool m_closed = false;
+  std::chrono::steady_clock::time_point m_handOutUntil;
 };
 }  // namespace RTC

@@ -47,7 +47,7 @@ void RemoteConnection::send()
       // May be the last to hold the link once the port has let go of it.
       std::shared_ptr<RemoteConnection> self = shared_from_this();
       const std::string why = lastFailure();
-      if (end())
+      if (end(false))
         reportLostPeer(*this, "reader", why);
       return;
     }
@@ -105,7 +105,7 @@ std::string RemoteConnection::lastFailure() const
   return m_lastFailure;
 }
 
-bool RemoteConnection::end()
+bool RemoteConnection::end(bool handOverWaiting)
 {
   {
     // The port waits, if it is ending too, until it is let go of.
@@ -115,7 +115,12 @@ bool RemoteConnection::end()
     m_writer->detach(this);
     m_writer = nullptr;
   }
-  m_outgoing.close();
+  // An orderly end still delivers what was written before it, such as a
+  // component's last word from onDeactivated, for one call time-out at most.
+  if (handOverWaiting)
+    m_outgoing.closeAfter(std::chrono::steady_clock::now() + std::chrono::milliseconds(callTimeoutMs()));
+  else
+    m_outgoing.close();
   // A call in flight ends within the call time-out.
   m_sender.finish();
   return true;
@@ -125,7 +130,7 @@ void RemoteConnection::disconnect()
 {
   // Kept alive while the port lets go of it.
   std::shared_ptr<RemoteConnection> self = shared_from_this();
-  if (!end())
+  if (!end(true))
     return;
   try
   {

@@ -40,9 +40,10 @@ private:
   // One call to the reader; true once the reader is given up as gone.
   bool put(const cdrMemoryStream& sample);
   void recordFailure(const std::string& why);
-  // Detaches from the writer and stops the sender; false when that was done
-  // already. The caller keeps the link alive meanwhile.
-  bool end();
+  // Detaches from the writer and stops the sender, after it has handed over
+  // the samples waiting if asked to; false when that was done already. The
+  // caller keeps the link alive meanwhile.
+  bool end(bool handOverWaiting);
 
   mutable std::mutex m_mutex;
   OutPortBase* m_writer;
