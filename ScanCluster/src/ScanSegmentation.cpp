@@ -7,8 +7,7 @@ ObjectCentre g_objectCentres[kClusterSlots];
 
 namespace
 {
-constexpr int kStraightAheadStep = 384;
-constexpr double kPi = 3.141592653589793;
+using people_msgs::kStraightAheadStep;
 
 // Steps lo to hi inclusive; empty when lo > hi.
 struct Window
@@ -27,7 +26,7 @@ Window processedWindow(int scanCount)
 
 ObjectCentre scanPoint(int step, double reading)
 {
-  const double angle = (2 * step - 768) * kPi / 1024;
+  const double angle = people_msgs::stepAngle(step);
   const int distance = static_cast<int>(reading);
   return {-distance * std::sin(angle), distance * std::cos(angle)};
 }
@@ -78,7 +77,7 @@ void segmentRanges(const SegmentationLimits& limits, RTC::RangeList& ranges,
   for (int n = window.lo; n <= window.hi; ++n)
   {
     if (!(ranges[n] >= 0 && ranges[n] <= limits.max_detectable_distance))
-      ranges[n] = 0;
+      ranges[n] = people_msgs::kNoReading;
   }
 
   // Every jump closes the open cluster of slot `kept` and opens the next one
@@ -111,6 +110,6 @@ void segmentRanges(const SegmentationLimits& limits, RTC::RangeList& ranges,
       inside = false;
       ++slot;
     }
-    masked[n] = inWindow && inside ? ranges[n] : 0.0;
+    masked[n] = inWindow && inside ? ranges[n] : people_msgs::kNoReading;
   }
 }

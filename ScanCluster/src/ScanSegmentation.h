@@ -4,15 +4,14 @@
 
 #include <string>
 
+#include "people_msgs/MaskedScan.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
-// Cluster slots of one scan; the readers of the masked scan expect no more.
-constexpr int kClusterSlots = 100;
-// Readings of every masked scan.
-constexpr int kMaskedScanLength = 800;
+constexpr int kClusterSlots = people_msgs::kClusterSlots;
+constexpr int kMaskedScanLength = people_msgs::kMaskedScanSteps;
 // Largest "scan_count" whose window keeps a reading before it and ends
 // inside the masked scan.
-constexpr int kMaxScanCount = 383;
+constexpr int kMaxScanCount = people_msgs::kStraightAheadStep - 1;
 
 struct ObjectCentre
 {

@@ -67,7 +67,7 @@ void drawRays(cv::Mat& picture, const int readings[kViewSteps], const cv::Scalar
     const int v = readings[i];
     if (v <= 0 || v > kLongestRay)
       continue;
-    const double angle = (2 * i - 768) * kViewPi / 1024;
+    const double angle = 2 * (i - people_msgs::kStraightAheadStep) * kViewPi / kViewSteps;
     cv::line(picture, kScanner, toPixel(-v * std::sin(angle), v * std::cos(angle), scale),
              rayColour, 1);
   }

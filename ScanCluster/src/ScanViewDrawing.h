@@ -7,7 +7,7 @@
 #include "ScanSegmentation.h"
 
 // One entry per step of a full turn; scans fill the first kMaskedScanLength.
-constexpr int kViewSteps = 1024;
+constexpr int kViewSteps = people_msgs::kStepsPerTurn;
 // The picture is kViewSize x kViewSize pixels.
 constexpr int kViewSize = 500;
 
