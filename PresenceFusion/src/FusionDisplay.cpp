@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <opencv2/imgproc.hpp>
 
 #include "ScanGeometry.h"
+#include "people_msgs/DetectionBatch.h"
 
 namespace fusion
 {
 namespace
 {
-constexpr int kFirstDrawnStep = 384 - 170;
-constexpr int kLastDrawnStep = 384 + 170;
+// The steps either side of straight ahead that the segmentation cuts by default.
+constexpr int kDrawnHalfWidth = 170;
+constexpr int kFirstDrawnStep = people_msgs::kStraightAheadStep - kDrawnHalfWidth;
+constexpr int kLastDrawnStep = people_msgs::kStraightAheadStep + kDrawnHalfWidth;
 const cv::Scalar kRayColour(0, 0, 255);
 constexpr int kRectangleThickness = 3;
 constexpr int kQuitKey = 113;  // q
@@ -55,7 +57,7 @@ void drawSegments(cv::Mat& view, const SegmentTables& segments, const RTC::Range
     }
     if (!pen)
       continue;
-    const double t = stepAngle(step);
+    const double t = people_msgs::stepAngle(step);
     const double ahead = readingAt(ranges, step) * std::cos(t) + kSensorAhead;
     const cv::Point reading = pictureOf(scanAngleFromCamera(ranges, kSensorAhead, step), ahead);
     cv::line(view, sensor, reading, kRayColour, 1, cv::LINE_8, 0);
@@ -65,16 +67,15 @@ void drawSegments(cv::Mat& view, const SegmentTables& segments, const RTC::Range
 void drawDetection(cv::Mat& view, const RTC::PointCloud& detection, int strength,
                    DetectionKind kind)
 {
-  if (detection.points.length() < 2)
+  if (detection.points.length() < people_msgs::kRectangleCorners)
     return;
-  const RTC::Point3D& topLeft = detection.points[0].point;
-  const RTC::Point3D& bottomRight = detection.points[1].point;
-  if (topLeft.x == 0.0 || topLeft.y == 0.0)
+  const people_msgs::Rectangle r = people_msgs::rectangleOf(detection);
+  if (r.left == 0.0 || r.top == 0.0)
     return;
   const cv::Scalar colour =
       kind == DetectionKind::Face ? cv::Scalar(0, strength, 0) : cv::Scalar(0, 0, strength);
-  cv::rectangle(view, cv::Point(pixelCoordinate(topLeft.x), pixelCoordinate(topLeft.y)),
-                cv::Point(pixelCoordinate(bottomRight.x), pixelCoordinate(bottomRight.y)), colour,
+  cv::rectangle(view, cv::Point(pixelCoordinate(r.left), pixelCoordinate(r.top)),
+                cv::Point(pixelCoordinate(r.right), pixelCoordinate(r.bottom)), colour,
                 kRectangleThickness, cv::LINE_AA, 0);
 }
 
@@ -106,15 +107,6 @@ void composeFusionView(FusionInputs& inputs, const RTC::RangeList& ranges, int f
     for (const RTC::PointCloud& body : bodies.previous)
       drawDetection(view, body, bodies.freshness, DetectionKind::Body);
   }
-}
-
-void fillDetectedImage(const cv::Mat& skin, RTC::CameraImage& image)
-{
-  const size_t bytes = skin.total() * skin.elemSize();
-  image.pixels.length(static_cast<CORBA::ULong>(bytes));
-  std::memcpy(image.pixels.get_buffer(), skin.data, bytes);
-  image.width = static_cast<CORBA::UShort>(skin.cols);
-  image.height = static_cast<CORBA::UShort>(skin.rows);
 }
 
 bool showFusionView(FusionTerminal& terminal, const cv::Mat& view)

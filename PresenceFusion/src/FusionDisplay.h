@@ -32,9 +32,6 @@ void drawDetection(cv::Mat& view, const RTC::PointCloud& detection, int strength
 void composeFusionView(FusionInputs& inputs, const RTC::RangeList& ranges, int faceCount,
                        int bodyCount);
 
-// The skin mask as an image record: width, height and its pixel bytes.
-void fillDetectedImage(const cv::Mat& skin, RTC::CameraImage& image);
-
 // Shows the picture in "original_image" and polls the keyboard for 10 ms;
 // true when q was pressed, otherwise false after the 50 ms pause.
 bool showFusionView(FusionTerminal& terminal, const cv::Mat& view);

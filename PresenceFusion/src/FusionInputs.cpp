@@ -2,32 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "ScanGeometry.h"
+#include "people_msgs/DetectionBatch.h"
 
 namespace fusion
 {
 namespace
 {
-constexpr size_t kFrameBytes = static_cast<size_t>(kFrameWidth) * kFrameHeight * 3;
-
 CORBA::ULong cornerCount(const RTC::PointCloud& detection)
 {
-  return std::min<CORBA::ULong>(detection.points.length(), 2);
+  return std::min(detection.points.length(), people_msgs::kRectangleCorners);
 }
 
 // Whether a detection message can be used; tells the notice why not.
 bool wellFormed(const RTC::PointCloud& message, InputNotice& notice)
 {
-  if (message.points.length() < 2)
+  if (message.points.length() < people_msgs::kRectangleCorners)
   {
     notice.fault("points", "detection with " + std::to_string(message.points.length()) +
                                " point(s) ignored; two corners expected");
     return false;
   }
-  for (CORBA::ULong i = 0; i < 2; ++i)
+  for (CORBA::ULong i = 0; i < people_msgs::kRectangleCorners; ++i)
   {
     const RTC::Point3D& corner = message.points[i].point;
     if (!std::isfinite(corner.x) || !std::isfinite(corner.y))
@@ -44,19 +42,13 @@ void clearSlots(DetectionSlots& slots)
   for (RTC::PointCloud& slot : slots)
     clearDetection(slot);
 }
-
-void copyPixels(const RTC::CameraImage& image, cv::Mat& target)
-{
-  const size_t bytes = std::min<size_t>(image.pixels.length(), target.total() * target.elemSize());
-  std::memcpy(target.data, image.pixels.get_buffer(), bytes);
-}
 }  // namespace
 
 void makeEmptyDetection(RTC::PointCloud& detection)
 {
   detection.tm.sec = 0;
   detection.tm.nsec = 0;
-  detection.points.length(2);
+  detection.points.length(people_msgs::kRectangleCorners);
   detection.points[0] = RTC::PointCloudPoint{};
   detection.points[1] = RTC::PointCloudPoint{};
 }
@@ -89,7 +81,8 @@ FusionInputs::FusionInputs() : m_frame(cv::Mat::zeros(kFrameHeight, kFrameWidth,
   }
 }
 
-bool FusionInputs::fitsFrameGrid(const RTC::CameraImage& image, InputNotice& notice)
+bool FusionInputs::fitsFrameGrid(const RTC::CameraImage& image, const people_msgs::FrameView& view,
+                                 InputNotice& notice)
 {
   const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
   if (image.width != m_frame.cols || image.height != m_frame.rows)
@@ -98,11 +91,11 @@ bool FusionInputs::fitsFrameGrid(const RTC::CameraImage& image, InputNotice& not
                              std::to_string(kFrameWidth) + " x " + std::to_string(kFrameHeight));
     return false;
   }
-  if (image.pixels.length() < kFrameBytes)
+  if (view.bytes() == people_msgs::FrameBytes::Missing)
   {
     notice.fault("bytes", "image of " + size + " with only " +
                               std::to_string(image.pixels.length()) + " pixel bytes ignored; " +
-                              std::to_string(kFrameBytes) + " expected");
+                              std::to_string(view.expectedBytes()) + " expected");
     return false;
   }
   return true;
@@ -110,17 +103,18 @@ bool FusionInputs::fitsFrameGrid(const RTC::CameraImage& image, InputNotice& not
 
 void FusionInputs::takeFrame(const RTC::CameraImage& image)
 {
-  if (fitsFrameGrid(image, m_frameNotice))
-    copyPixels(image, m_frame);
+  const people_msgs::FrameView view(image);
+  if (fitsFrameGrid(image, view, m_frameNotice))
+    view.image().copyTo(m_frame);
 }
 
 void FusionInputs::takeSkin(const RTC::CameraImage& image)
 {
-  if (!fitsFrameGrid(image, m_skinNotice))
+  const people_msgs::FrameView view(image);
+  if (!fitsFrameGrid(image, view, m_skinNotice))
     return;
   m_skinFreshness = kFresh;
-  m_skin.create(m_frame.rows, m_frame.cols, CV_8UC3);
-  copyPixels(image, m_skin);
+  view.image().copyTo(m_skin);
 }
 
 void FusionInputs::takeScan(RTC::RangeList& ranges)
@@ -150,8 +144,7 @@ int readDetections(RTC::InPort<RTC::PointCloud>& port, RTC::PointCloud& message,
 {
   if (!port.isNew())
     return 0;
-  bool frameStarted = false;
-  CORBA::ULong frameSecond = 0;
+  people_msgs::BatchBoundary batches;
   int slot = 0;
   int count = 0;
   while (!port.isEmpty())
@@ -162,26 +155,24 @@ int readDetections(RTC::InPort<RTC::PointCloud>& port, RTC::PointCloud& message,
       continue;
     // The first message of a drain always starts a frame, so that nothing
     // of an older frame is mixed into it.
-    if (frameStarted && message.tm.sec == frameSecond)
-    {
-      ++slot;
-    }
-    else
+    if (batches.startsBatch(message.tm))
     {
       clearSlots(input.current);
-      frameStarted = true;
-      frameSecond = message.tm.sec;
       slot = 0;
       count = 0;
     }
-    const RTC::Point3D& topLeft = message.points[0].point;
-    if (slot < kDetectionSlots && (topLeft.x != 0.0 || topLeft.y != 0.0))
+    else
+    {
+      ++slot;
+    }
+    const people_msgs::Rectangle rectangle = people_msgs::rectangleOf(message);
+    if (slot < kDetectionSlots && (rectangle.left != 0.0 || rectangle.top != 0.0))
     {
       input.current[slot] = message;
       count = slot + 1;
     }
   }
-  if (frameStarted)
+  if (batches.anySeen())
     input.freshness = kFresh;
   return count;
 }

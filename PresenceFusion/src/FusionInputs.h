@@ -9,6 +9,7 @@
 
 #include "InputNotice.h"
 #include "ScanSegments.h"
+#include "people_msgs/CameraFrame.h"
 #include "rtm/DataInPort.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
@@ -47,8 +48,8 @@ public:
   FusionInputs();
 
   // The camera frame and the skin mask are taken only in the 640 x 480 grid
-  // the detections are measured in, with all their pixel bytes; anything
-  // else is ignored with a notice.
+  // the detections are measured in, with all their pixel bytes (surplus
+  // bytes after them are left out); anything else is ignored with a notice.
   void takeFrame(const RTC::CameraImage& image);
   void takeSkin(const RTC::CameraImage& image);
   // Normalises the received scan in place and rebuilds the segment tables.
@@ -67,7 +68,8 @@ public:
   DetectionInput bodies{"Torsos"};
 
 private:
-  bool fitsFrameGrid(const RTC::CameraImage& image, InputNotice& notice);
+  bool fitsFrameGrid(const RTC::CameraImage& image, const people_msgs::FrameView& view,
+                     InputNotice& notice);
 
   cv::Mat m_frame;
   cv::Mat m_skin;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "ScanGeometry.h"
+#include "people_msgs/DetectionBatch.h"
+#include "people_msgs/SkinMask.h"
 
 namespace fusion
 {
@@ -11,7 +13,7 @@ namespace
 {
 bool cornersAll(const RTC::PointCloud& rectangle, bool (*test)(double))
 {
-  for (CORBA::ULong i = 0; i < 2; ++i)
+  for (CORBA::ULong i = 0; i < people_msgs::kRectangleCorners; ++i)
   {
     if (!test(rectangle.points[i].point.x) || !test(rectangle.points[i].point.y))
       return false;
@@ -70,8 +72,8 @@ void HumanCandidate::reset()
   humanPose.data.position.x = humanPose.data.position.y = humanPose.data.position.z = 0.0;
   for (RTC::PointCloud* rectangle : {&faceRect, &bodyRect})
   {
-    rectangle->points.length(2);
-    for (CORBA::ULong i = 0; i < 2; ++i)
+    rectangle->points.length(people_msgs::kRectangleCorners);
+    for (CORBA::ULong i = 0; i < people_msgs::kRectangleCorners; ++i)
       rectangle->points[i].point.x = rectangle->points[i].point.y = 0.0;
   }
   FB = FS = BS = FL = BL = 0;
@@ -79,9 +81,8 @@ void HumanCandidate::reset()
 
 cv::Point2d centreOf(const RTC::PointCloud& rectangle)
 {
-  const RTC::Point3D& a = rectangle.points[0].point;
-  const RTC::Point3D& b = rectangle.points[1].point;
-  return cv::Point2d((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+  const people_msgs::Rectangle r = people_msgs::rectangleOf(rectangle);
+  return cv::Point2d((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
 }
 
 int makeCandidates(DetectionSlots& faces, int faceCount, DetectionSlots& bodies, int bodyCount,
@@ -117,19 +118,18 @@ int makeCandidates(DetectionSlots& faces, int faceCount, DetectionSlots& bodies,
 
 double skinRate(const RTC::PointCloud& rectangle, const cv::Mat& skin)
 {
-  const RTC::Point3D& p0 = rectangle.points[0].point;
-  const RTC::Point3D& p1 = rectangle.points[1].point;
-  const Span rows = countedSpan(p0.y, p1.y, skin.rows);
-  const Span columns = countedSpan(p0.x, p1.x, skin.cols);
+  const people_msgs::Rectangle r = people_msgs::rectangleOf(rectangle);
+  const Span rows = countedSpan(r.top, r.bottom, skin.rows);
+  const Span columns = countedSpan(r.left, r.right, skin.cols);
   long total = 0;
   long skinPixels = 0;
   for (int y = rows.first; y < rows.end; ++y)
   {
-    const uchar* row = skin.ptr<uchar>(y);
+    const cv::Vec3b* row = skin.ptr<cv::Vec3b>(y);
     for (int x = columns.first; x < columns.end; ++x)
     {
       ++total;
-      if (row[3 * x + 1] != 255)
+      if (people_msgs::isSkin(row[x]))
         ++skinPixels;
     }
   }

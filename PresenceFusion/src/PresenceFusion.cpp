@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FusionDisplay.h"
+#include "people_msgs/CameraFrame.h"
 #include "rtm/Timestamp.h"
 
 namespace
@@ -209,7 +210,7 @@ void PresenceFusion::publishDetectedImage()
 {
   if (!m_inputs.skinHeld())
     return;
-  fusion::fillDetectedImage(m_inputs.skin(), m_DetectedImage);
+  people_msgs::fillFrame(m_inputs.skin(), m_DetectedImage);
   m_DetectedImageOut.write();
 }
 

@@ -15,11 +15,6 @@ constexpr double kHighestHeight = 2000.0;
 constexpr double kNearestDistance = 100.0;
 }  // namespace
 
-double stepAngle(int step)
-{
-  return (step - 384) / 1024.0 * 2.0 * kPi;
-}
-
 double horizontalAngleOfColumn(double column)
 {
   return -((column - kImageWidth / 2.0) / kImageWidth) * kViewAngleX;
@@ -42,7 +37,7 @@ double rowOfVerticalAngle(double angle)
 
 double scanAngleFromCamera(const RTC::RangeList& ranges, int offset, int step)
 {
-  const double t = stepAngle(step);
+  const double t = people_msgs::stepAngle(step);
   const double r = readingAt(ranges, step);
   return std::atan2(r * std::sin(t), offset + r * std::cos(t));
 }
@@ -72,7 +67,7 @@ bool locateOnScan(double column, double row, const SegmentTables& segments,
     const double h = std::trunc(kCameraHeight - std::tan(v) * d);
     if (!(kLowestHeight < h && h < kHighestHeight && d > kNearestDistance))
       continue;
-    const double tm = stepAngle(mid);
+    const double tm = people_msgs::stepAngle(mid);
     pose.data.position.x = -d * std::sin(tm);
     pose.data.position.y = d * std::cos(tm);
     pose.data.position.z = h;

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "ScanSegments.h"
+#include "people_msgs/CameraFrame.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 
 namespace fusion
 {
 constexpr double kPi = 3.141592653589793;
-// The camera frame every image input shares.
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
+constexpr int kFrameWidth = people_msgs::kFrameWidth;
+constexpr int kFrameHeight = people_msgs::kFrameHeight;
 // Fields of view across the full image width (110 degrees) and height (70 degrees).
 constexpr double kViewAngleX = 1.9198621771937625;
 constexpr double kViewAngleY = 1.2217304763960306;
@@ -23,9 +23,6 @@ constexpr int kSensorAhead = 60;
 constexpr int kSensorBelow = 240;
 // Only the first segment slots are looked at when locating and drawing.
 constexpr int kSearchedSlots = 30;
-
-// The angle of scan step i, positive to the left of straight ahead.
-double stepAngle(int step);
 
 // Image-angle mapping, linear and centred on the image: horizontal angles
 // positive to the left, vertical angles positive below the optical axis.

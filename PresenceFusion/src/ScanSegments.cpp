@@ -8,7 +8,7 @@ namespace fusion
 double readingAt(const RTC::RangeList& ranges, int step)
 {
   if (step < 0 || static_cast<CORBA::ULong>(step) >= ranges.length())
-    return 0.0;
+    return people_msgs::kNoReading;
   return ranges[static_cast<CORBA::ULong>(step)];
 }
 
@@ -22,14 +22,14 @@ void normaliseScan(RTC::RangeList& ranges, InputNotice& notice)
                                "; the missing steps count as no reading");
     ranges.length(kScanSteps);
     for (CORBA::ULong i = received; i < static_cast<CORBA::ULong>(kScanSteps); ++i)
-      ranges[i] = 0.0;
+      ranges[i] = people_msgs::kNoReading;
   }
   bool invalid = false;
   for (CORBA::ULong i = 0; i < ranges.length(); ++i)
   {
     if (!(std::isfinite(ranges[i]) && ranges[i] >= 0.0))
     {
-      ranges[i] = 0.0;
+      ranges[i] = people_msgs::kNoReading;
       invalid = true;
     }
   }
@@ -43,8 +43,8 @@ SegmentTables extractSegments(const RTC::RangeList& ranges)
   int k = 0;
   for (int step = 1; step < kScanSteps && k < kSegmentSlots; ++step)
   {
-    const bool before = readingAt(ranges, step - 1) != 0.0;
-    const bool here = readingAt(ranges, step) != 0.0;
+    const bool before = readingAt(ranges, step - 1) != people_msgs::kNoReading;
+    const bool here = readingAt(ranges, step) != people_msgs::kNoReading;
     if (!before && here)
     {
       tables.start[k] = step;

@@ -4,13 +4,13 @@
 #include <array>
 
 #include "InputNotice.h"
+#include "people_msgs/MaskedScan.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
 namespace fusion
 {
-// Readings of a masked scan: steps 0 to 799, step 384 straight ahead.
-constexpr int kScanSteps = 800;
-constexpr int kSegmentSlots = 100;
+constexpr int kScanSteps = people_msgs::kMaskedScanSteps;
+constexpr int kSegmentSlots = people_msgs::kClusterSlots;
 
 // Slot k holds the first and the last step of the k-th run, in rising order
 // of steps; the slots behind the recorded runs hold 0 in both tables. A run
