@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <system_error>
@@ -14,6 +13,7 @@
 #include "HsvMask.h"
 #include "HueMask.h"
 #include "Surroundings.h"
+#include "people_msgs/CameraFrame.h"
 
 namespace
 {
@@ -23,8 +23,8 @@ const int kQuitKey = 113;  // q
 const int kKeyPollMs = 10;
 const char* const kMaskWindow = "mask";
 const char* const kMaskedWindow = "dst";
-const int kWorkWidth = 640;
-const int kWorkHeight = 480;
+const int kWorkWidth = people_msgs::kFrameWidth;
+const int kWorkHeight = people_msgs::kFrameHeight;
 
 // One set per process; the component allows a single instance.
 
@@ -86,26 +86,25 @@ void detectThread(std::function<void()> pause)
 // shared before stays.
 void shareFrame(const RTC::CameraImage& frame)
 {
-  if (frame.width == 0 || frame.height == 0)
+  const people_msgs::FrameView view(frame);
+  if (!view.hasArea())
   {
     std::lock_guard<std::mutex> lock(g_frameLock);
     g_sharedFrame.release();
     return;
   }
-  const unsigned long long expected = 3ULL * frame.width * frame.height;
-  if (frame.pixels.length() != expected)
+  if (!view.whole())
   {
     if (!g_rejectingFrames)
       std::cerr << "HueMask: skipping frames whose pixel bytes do not match their size: "
                 << frame.width << " x " << frame.height << " with " << frame.pixels.length()
-                << " bytes, " << expected << " expected" << std::endl;
+                << " bytes, " << view.expectedBytes() << " expected" << std::endl;
     g_rejectingFrames = true;
     return;
   }
   g_rejectingFrames = false;
   std::lock_guard<std::mutex> lock(g_frameLock);
-  g_sharedFrame.create(frame.height, frame.width, CV_8UC3);
-  std::memcpy(g_sharedFrame.data, frame.pixels.get_buffer(), expected);
+  view.image().copyTo(g_sharedFrame);
 }
 }  // namespace
 
@@ -189,10 +188,6 @@ void HueMask::publishMask()
 {
   // The header comes from the mask itself, not from the newest frame, which
   // may have changed size since the worker took its copy.
-  m_detectedImage.width = static_cast<CORBA::UShort>(g_maskImage.cols);
-  m_detectedImage.height = static_cast<CORBA::UShort>(g_maskImage.rows);
-  const size_t bytes = g_maskImage.total() * g_maskImage.elemSize();
-  m_detectedImage.pixels.length(static_cast<CORBA::ULong>(bytes));
-  std::memcpy(m_detectedImage.pixels.get_buffer(), g_maskImage.data, bytes);
+  people_msgs::fillFrame(g_maskImage, m_detectedImage);
   m_detectedImageOut.write();
 }

@@ -3,6 +3,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "people_msgs/SkinMask.h"
+
 namespace hue_mask
 {
 // The skin range on OpenCV's 8-bit HSV scale (hue as half the angle in
@@ -18,9 +20,8 @@ struct HsvThresholds
   int maxV = 0;
 };
 
-// Blue, green, red of a skin pixel and of every other pixel of a mask.
-const cv::Vec3b kSkinColour(0, 250, 205);
-const cv::Vec3b kOtherColour(255, 255, 255);
+using people_msgs::kOtherColour;
+using people_msgs::kSkinColour;
 
 // Makes mask the size of source (8 bits, 3 channels, blue-green-red): the
 // skin colour where the pixel's HSV lies within thresholds, the other colour
