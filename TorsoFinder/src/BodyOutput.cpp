@@ -8,13 +8,8 @@ namespace
 {
 const int kLineThickness = 3;
 
-struct FrameCorners
-{
-  double left, top, right, bottom;
-};
-
 // The products in double, as both the message and the drawing take them.
-FrameCorners toFrame(const cv::Rect& body, float downscale)
+people_msgs::Rectangle toFrame(const cv::Rect& body, float downscale)
 {
   const double d = static_cast<double>(downscale);
   return {body.x * d, body.y * d, (body.x + body.width) * d, (body.y + body.height) * d};
@@ -23,16 +18,12 @@ FrameCorners toFrame(const cv::Rect& body, float downscale)
 
 void fillDetectionRectangle(RTC::PointCloud& message, const cv::Rect& body, float downscale)
 {
-  const FrameCorners corners = toFrame(body, downscale);
-  message.points[0].point.x = corners.left;
-  message.points[0].point.y = corners.top;
-  message.points[1].point.x = corners.right;
-  message.points[1].point.y = corners.bottom;
+  people_msgs::setRectangle(message, toFrame(body, downscale));
 }
 
 void drawBodyRectangle(cv::Mat& image, const cv::Rect& body, float downscale, double intensity)
 {
-  const FrameCorners corners = toFrame(body, downscale);
+  const people_msgs::Rectangle corners = toFrame(body, downscale);
   const cv::Scalar green(0, static_cast<int>(255.0 * intensity), 0);
   cv::rectangle(image, cv::Point(static_cast<int>(corners.left), static_cast<int>(corners.top)),
                 cv::Point(static_cast<int>(corners.right), static_cast<int>(corners.bottom)), green,

@@ -5,13 +5,13 @@
 
 #include <opencv2/core.hpp>
 
-#include "rtm/idl/ExtendedDataTypesSkel.h"
+#include "people_msgs/DetectionBatch.h"
 
 namespace torso_finder
 {
 // Sets the two points of message to the top-left corner and the corner one
 // search pixel past the bottom-right, each times downscale, unrounded.
-// message.points must hold two elements; its tm is left alone.
+// Its tm is left alone.
 void fillDetectionRectangle(RTC::PointCloud& message, const cv::Rect& body, float downscale);
 
 // Draws body, scaled back to frame pixels (corners truncated), in green of

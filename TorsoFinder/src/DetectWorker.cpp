@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -22,6 +21,7 @@
 #include "DetectDisplay.h"
 #include "TorsoFinder.h"
 #include "WorkerPause.h"
+#include "people_msgs/CameraFrame.h"
 #include "rtm/Timestamp.h"
 
 namespace
@@ -117,11 +117,6 @@ void detectThread()
     torso_finder::workerPause().rest(g_running);
   }
 }
-
-size_t frameBytes(const RTC::CameraImage& frame)
-{
-  return static_cast<size_t>(frame.width) * frame.height * 3;
-}
 }  // namespace
 
 bool TorsoFinder::initDetector()
@@ -196,10 +191,11 @@ void TorsoFinder::readImage()
     while (!m_imageIn.isEmpty())
       m_imageIn.read();
     // Its bytes could not be laid out as the frame's rows: no frame at all.
-    if (m_image.pixels.length() != frameBytes(m_image))
+    const people_msgs::FrameView view(m_image);
+    if (view.bytes() != people_msgs::FrameBytes::Exact)
     {
       std::cerr << "image: dropped a " << m_image.width << " x " << m_image.height
-                << " frame of " << m_image.pixels.length() << " bytes, not " << frameBytes(m_image)
+                << " frame of " << m_image.pixels.length() << " bytes, not " << view.expectedBytes()
                 << std::endl;
       m_image.width = m_image.height = 0;
     }
@@ -223,10 +219,10 @@ void TorsoFinder::readImage()
   if (m_drawImage.empty())
     return;
   // Both images have the frame's size, which matches its byte count.
-  const CORBA::Octet* pixels = m_image.pixels.get_buffer();
-  std::memcpy(m_drawImage.data, pixels, frameBytes(m_image));
+  const people_msgs::FrameView frame(m_image);
+  frame.image().copyTo(m_drawImage);
   std::lock_guard<std::mutex> lock(g_frameLock);
-  std::memcpy(g_sharedFrame.data, pixels, frameBytes(m_image));
+  frame.image().copyTo(g_sharedFrame);
 }
 
 bool TorsoFinder::processFrame()

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "people_msgs/DetectionBatch.h"
+
 namespace
 {
 const char* const torsofinder_profile[] = {
@@ -63,7 +65,7 @@ RTC::ReturnCode_t TorsoFinder::onInitialize()
   bindParameter("min_object_height", m_min_object_height, "60");
   bindParameter("show_detected_image", m_show_detected_image, "0");
 
-  m_position.points.length(2);
+  m_position.points.length(people_msgs::kRectangleCorners);
   return RTC::RTC_OK;
 }
 
