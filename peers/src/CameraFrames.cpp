@@ -3,8 +3,6 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cstring>
-
 #include "coil/stringutil.h"
 
 namespace peers
@@ -20,10 +18,11 @@ cv::Mat toFrameSize(const cv::Mat& image)
     cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
   else
     bgr = image;
-  if (bgr.cols == kFrameWidth && bgr.rows == kFrameHeight)
+  if (bgr.cols == people_msgs::kFrameWidth && bgr.rows == people_msgs::kFrameHeight)
     return bgr.clone();
   cv::Mat resized;
-  cv::resize(bgr, resized, cv::Size(kFrameWidth, kFrameHeight), 0, 0, cv::INTER_AREA);
+  cv::resize(bgr, resized, cv::Size(people_msgs::kFrameWidth, people_msgs::kFrameHeight), 0, 0,
+             cv::INTER_AREA);
   return resized;
 }
 }  // namespace
@@ -93,27 +92,8 @@ bool FrameSource::next(cv::Mat& frame, bool loop)
 
 void toCameraImage(const cv::Mat& bgr, RTC::CameraImage& image)
 {
-  image.width = static_cast<CORBA::UShort>(bgr.cols);
-  image.height = static_cast<CORBA::UShort>(bgr.rows);
+  people_msgs::fillFrame(bgr, image);
   image.bpp = 24;
   image.format = "bgr8";
-  const size_t rowBytes = static_cast<size_t>(bgr.cols) * 3;
-  image.pixels.length(static_cast<CORBA::ULong>(rowBytes * bgr.rows));
-  for (int row = 0; row < bgr.rows; ++row)
-    std::memcpy(image.pixels.get_buffer() + row * rowBytes, bgr.ptr(row), rowBytes);
-}
-
-bool viewCameraImage(const RTC::CameraImage& image, cv::Mat& bgr, std::string& why)
-{
-  const size_t expected = static_cast<size_t>(image.width) * image.height * 3;
-  if (image.width == 0 || image.height == 0 || image.pixels.length() != expected)
-  {
-    why = "a frame of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-          " holds " + std::to_string(image.pixels.length()) + " bytes, not " + std::to_string(expected);
-    return false;
-  }
-  bgr = cv::Mat(image.height, image.width, CV_8UC3,
-                const_cast<CORBA::Octet*>(image.pixels.get_buffer()));
-  return true;
 }
 }  // namespace peers

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "people_msgs/CameraFrame.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
 namespace peers
 {
-const int kFrameWidth = 640;
-const int kFrameHeight = 480;
-
 // Frames from a comma-separated list of image files, or from one video file,
 // each made 640 x 480 BGR.
 class FrameSource
@@ -34,7 +32,4 @@ private:
 
 // 640 x 480, 3 bytes a pixel, blue-green-red, rows from the top.
 void toCameraImage(const cv::Mat& bgr, RTC::CameraImage& image);
-// A view of a received frame; false with why when its pixels do not match
-// its width and height at 3 bytes a pixel.
-bool viewCameraImage(const RTC::CameraImage& image, cv::Mat& bgr, std::string& why);
 }  // namespace peers

@@ -12,6 +12,7 @@
 #include "CameraFrames.h"
 #include "PeerModule.h"
 #include "SearchMemo.h"
+#include "people_msgs/DetectionBatch.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -72,14 +73,16 @@ public:
       return RTC::RTC_OK;
     while (!m_imageIn.isEmpty())
       m_imageIn.read();
-    cv::Mat frame;
-    std::string why;
-    if (!peers::viewCameraImage(m_image, frame, why))
+    const people_msgs::FrameView frame(m_image);
+    if (!frame.whole())
     {
-      std::cerr << "FaceDetector: frame skipped: " << why << std::endl;
+      std::cerr << "FaceDetector: frame skipped: a frame of " << m_image.width << " x "
+                << m_image.height << " holds " << m_image.pixels.length() << " bytes, not "
+                << frame.expectedBytes() << std::endl;
       return RTC::RTC_OK;
     }
-    publish(m_memo.find(frame, searchSettings(), [this](const cv::Mat& f) { return detect(f); }));
+    publish(m_memo.find(frame.image(), searchSettings(),
+                        [this](const cv::Mat& f) { return detect(f); }));
     return RTC::RTC_OK;
   }
 
@@ -108,13 +111,11 @@ private:
     if (faces.empty())
       return;
     RTC::setTimestamp(m_faces);
-    m_faces.points.length(2);
     for (const cv::Rect& face : faces)
     {
-      m_faces.points[0].point.x = face.x;
-      m_faces.points[0].point.y = face.y;
-      m_faces.points[1].point.x = face.x + face.width;
-      m_faces.points[1].point.y = face.y + face.height;
+      people_msgs::setRectangle(m_faces, {static_cast<double>(face.x), static_cast<double>(face.y),
+                                          static_cast<double>(face.x + face.width),
+                                          static_cast<double>(face.y + face.height)});
       m_facesOut.write();
     }
   }

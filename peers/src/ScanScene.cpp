@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "coil/stringutil.h"
+#include "people_msgs/MaskedScan.h"
 
 namespace peers
 {
@@ -82,7 +83,7 @@ std::vector<double> renderScan(const ScanScene& scene, int steps)
   std::vector<double> readings(steps > 0 ? steps : 0, 0.0);
   for (int i = 0; i < steps; ++i)
   {
-    const double angle = (i - 384) * 2.0 * kPi / 1024.0;
+    const double angle = people_msgs::stepAngle(i);
     const double dx = -std::sin(angle);
     const double dy = std::cos(angle);
     double nearest = dy > 1e-6 ? scene.wallDistance / dy : -1;

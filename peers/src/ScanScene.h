@@ -26,8 +26,7 @@ struct ScanScene
 // with why for a text that is not such a scene.
 bool parseScene(const std::string& text, ScanScene& scene, std::string& why);
 
-// steps readings in millimetres: step i looks at (i - 384) * 2 pi / 1024
-// radians, higher steps to the left.
+// steps readings in millimetres, step i looking along people_msgs::stepAngle(i).
 std::vector<double> renderScan(const ScanScene& scene, int steps);
 
 // One scan a line, readings separated by commas or blanks; false with why for
