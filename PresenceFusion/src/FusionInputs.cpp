@@ -89,6 +89,13 @@ FusionInputs::FusionInputs() : m_frame(cv::Mat::zeros(kFrameHeight, kFrameWidth,
   }
 }
 
+void FusionInputs::nameInstance(const std::string& instance)
+{
+  for (InputNotice* notice :
+       {&faces.notice, &bodies.notice, &m_frameNotice, &m_skinNotice, &m_scanNotice})
+    notice->nameInstance(instance);
+}
+
 bool FusionInputs::fitsFrameGrid(const RTC::CameraImage& image, InputNotice& notice)
 {
   const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);

@@ -46,6 +46,9 @@ class FusionInputs
 public:
   FusionInputs();
 
+  // The notices about the inputs name this instance.
+  void nameInstance(const std::string& instance);
+
   // The camera frame and the skin mask are taken only in the 640 x 480 grid
   // the detections are measured in, with all their pixel bytes; anything
   // else is ignored with a notice.
