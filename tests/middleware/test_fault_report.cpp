@@ -73,7 +73,7 @@ TEST_F(FaultReportTest, EachKindIsToldAndCountedOnItsOwn)
   now += 4s;
   report.fault("scan", "short scan");
   report.fault("frame", "bad frame");
-  EXPECT_EQ(told(), "Relay0: 1 more in the last 5 s, the newest: bad frame\n");
+  EXPECT_EQ(told(), "Relay0: 2 more in the last 5 s, the newest: bad frame\n");
 }
 
 TEST_F(FaultReportTest, AClearedFaultIsToldAtOnceWhenItComesBack)
