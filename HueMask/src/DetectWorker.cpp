@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "HsvMask.h"
 #include "HueMask.h"
 #include "Surroundings.h"
+#include "rtm/FaultReport.h"
 
 namespace
 {
@@ -46,9 +48,9 @@ std::atomic<bool> g_running{false};
 std::atomic<bool> g_resultReady{false};
 std::thread g_workerThread;
 
-// Periodic side only: a run of malformed frames is reported once in an
-// activation.
-bool g_rejectingFrames = false;
+// Periodic side only: a run of malformed frames is told once, then counted.
+RTC::FaultReport g_frameFaults{"HueMask"};
+const char* const kMalformedFrame = "malformed frame";
 
 void releaseWorkImages()
 {
@@ -95,14 +97,14 @@ void shareFrame(const RTC::CameraImage& frame)
   const unsigned long long expected = 3ULL * frame.width * frame.height;
   if (frame.pixels.length() != expected)
   {
-    if (!g_rejectingFrames)
-      std::cerr << "HueMask: skipping frames whose pixel bytes do not match their size: "
-                << frame.width << " x " << frame.height << " with " << frame.pixels.length()
-                << " bytes, " << expected << " expected" << std::endl;
-    g_rejectingFrames = true;
+    g_frameFaults.fault(kMalformedFrame,
+                        "skipping frames whose pixel bytes do not match their size: " +
+                            std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                            " with " + std::to_string(frame.pixels.length()) + " bytes, " +
+                            std::to_string(expected) + " expected");
     return;
   }
-  g_rejectingFrames = false;
+  g_frameFaults.cleared(kMalformedFrame);
   std::lock_guard<std::mutex> lock(g_frameLock);
   g_sharedFrame.create(frame.height, frame.width, CV_8UC3);
   std::memcpy(g_sharedFrame.data, frame.pixels.get_buffer(), expected);
@@ -117,7 +119,8 @@ void HueMask::initDetectImages()
   g_workFrame.create(kWorkHeight, kWorkWidth, CV_8UC3);
   g_maskImage.create(kWorkHeight, kWorkWidth, CV_8UC3);
   g_maskedImage.create(kWorkHeight, kWorkWidth, CV_8UC3);
-  g_rejectingFrames = false;
+  g_frameFaults.rename(getInstanceName());
+  g_frameFaults.cleared(kMalformedFrame);
   std::lock_guard<std::mutex> lock(g_frameLock);
   g_sharedFrame.release();
 }
