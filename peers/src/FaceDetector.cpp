@@ -6,7 +6,6 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include <iostream>
 #include <sstream>
 
 #include "CameraFrames.h"
@@ -15,6 +14,7 @@
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
+#include "rtm/FaultReport.h"
 
 namespace
 {
@@ -58,7 +58,7 @@ public:
   {
     if (!m_cascade.load(m_cascadePath))
     {
-      std::cerr << "FaceDetector: cannot load the cascade " << m_cascadePath << std::endl;
+      RTC::reportFault(getInstanceName(), "cannot load the cascade " + m_cascadePath);
       return RTC::RTC_ERROR;
     }
     // Another cascade may have been loaded.
@@ -76,7 +76,7 @@ public:
     std::string why;
     if (!peers::viewCameraImage(m_image, frame, why))
     {
-      std::cerr << "FaceDetector: frame skipped: " << why << std::endl;
+      RTC::reportFault(getInstanceName(), "frame skipped: " + why);
       return RTC::RTC_OK;
     }
     publish(m_memo.find(frame, searchSettings(), [this](const cv::Mat& f) { return detect(f); }));

@@ -12,6 +12,9 @@
 
 namespace RTC
 {
+// The source that the middleware's own notices name.
+constexpr const char* kMiddlewareSource = "rtm";
+
 // Writes "source: what" and a line end in one write, so that the notices of
 // several threads never break into each other's lines.
 void reportFault(const std::string& source, const std::string& what, std::ostream& out = std::cerr);
