@@ -5,6 +5,7 @@
 #include <atomic>
 #include <iostream>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "HueMask.h"
 #include "Surroundings.h"
 #include "people_msgs/CameraFrame.h"
+#include "rtm/FaultReport.h"
 
 namespace
 {
@@ -46,9 +48,9 @@ std::atomic<bool> g_running{false};
 std::atomic<bool> g_resultReady{false};
 std::thread g_workerThread;
 
-// Periodic side only: a run of malformed frames is reported once in an
-// activation.
-bool g_rejectingFrames = false;
+// Periodic side only: a run of malformed frames is told once, then counted.
+RTC::FaultReport g_frameFaults{"HueMask"};
+const char* const kMalformedFrame = "malformed frame";
 
 void releaseWorkImages()
 {
@@ -95,14 +97,14 @@ void shareFrame(const RTC::CameraImage& frame)
   }
   if (!view.whole())
   {
-    if (!g_rejectingFrames)
-      std::cerr << "HueMask: skipping frames whose pixel bytes do not match their size: "
-                << frame.width << " x " << frame.height << " with " << frame.pixels.length()
-                << " bytes, " << view.expectedBytes() << " expected" << std::endl;
-    g_rejectingFrames = true;
+    g_frameFaults.fault(kMalformedFrame,
+                        "skipping frames whose pixel bytes do not match their size: " +
+                            std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                            " with " + std::to_string(frame.pixels.length()) + " bytes, " +
+                            std::to_string(view.expectedBytes()) + " expected");
     return;
   }
-  g_rejectingFrames = false;
+  g_frameFaults.cleared(kMalformedFrame);
   std::lock_guard<std::mutex> lock(g_frameLock);
   view.image().copyTo(g_sharedFrame);
 }
@@ -116,7 +118,8 @@ void HueMask::initDetectImages()
   g_workFrame.create(kWorkHeight, kWorkWidth, CV_8UC3);
   g_maskImage.create(kWorkHeight, kWorkWidth, CV_8UC3);
   g_maskedImage.create(kWorkHeight, kWorkWidth, CV_8UC3);
-  g_rejectingFrames = false;
+  g_frameFaults.rename(getInstanceName());
+  g_frameFaults.cleared(kMalformedFrame);
   std::lock_guard<std::mutex> lock(g_frameLock);
   g_sharedFrame.release();
 }

@@ -81,6 +81,13 @@ FusionInputs::FusionInputs() : m_frame(cv::Mat::zeros(kFrameHeight, kFrameWidth,
   }
 }
 
+void FusionInputs::nameInstance(const std::string& instance)
+{
+  for (InputNotice* notice :
+       {&faces.notice, &bodies.notice, &m_frameNotice, &m_skinNotice, &m_scanNotice})
+    notice->nameInstance(instance);
+}
+
 bool FusionInputs::fitsFrameGrid(const RTC::CameraImage& image, const people_msgs::FrameView& view,
                                  InputNotice& notice)
 {

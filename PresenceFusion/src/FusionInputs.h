@@ -47,6 +47,9 @@ class FusionInputs
 public:
   FusionInputs();
 
+  // The notices about the inputs name this instance.
+  void nameInstance(const std::string& instance);
+
   // The camera frame and the skin mask are taken only in the 640 x 480 grid
   // the detections are measured in, with all their pixel bytes (surplus
   // bytes after them are left out); anything else is ignored with a notice.

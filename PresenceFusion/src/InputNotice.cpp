@@ -4,29 +4,22 @@
 
 namespace fusion
 {
+namespace
+{
+std::string sourceOf(const std::string& instance, const std::string& port)
+{
+  return instance + ": \"" + port + "\"";
+}
+}  // namespace
+
 InputNotice::InputNotice(std::string port, Clock clock, std::ostream& out)
-    : m_port(std::move(port)), m_clock(std::move(clock)), m_out(out)
+    : RTC::FaultReport(sourceOf("PresenceFusion", port), std::move(clock), out),
+      m_port(std::move(port))
 {
 }
 
-void InputNotice::fault(const std::string& kind, const std::string& what)
+void InputNotice::nameInstance(const std::string& instance)
 {
-  const std::chrono::steady_clock::time_point now = m_clock();
-  const auto told = m_told.find(kind);
-  if (told == m_told.end())
-  {
-    m_told.emplace(kind, Told{now});
-    m_out << "PresenceFusion: \"" << m_port << "\": " << what << std::endl;
-    return;
-  }
-  Told& last = told->second;
-  ++last.untold;
-  const std::chrono::steady_clock::duration since = now - last.at;
-  if (since < kInterval)
-    return;
-  m_out << "PresenceFusion: \"" << m_port << "\": " << last.untold << " more in the last "
-        << std::chrono::duration_cast<std::chrono::seconds>(since).count()
-        << " s, the newest: " << what << std::endl;
-  last = Told{now};
+  rename(sourceOf(instance, m_port));
 }
 }  // namespace fusion

@@ -95,6 +95,7 @@ void PresenceFusion::setTerminal(std::shared_ptr<fusion::FusionTerminal> termina
 
 RTC::ReturnCode_t PresenceFusion::onInitialize()
 {
+  m_inputs.nameInstance(getInstanceName());
   addInPort("Faces", m_FacesIn);
   addInPort("Torsos", m_TorsosIn);
   addInPort("Skin", m_SkinIn);

@@ -1,10 +1,11 @@
 #include "ScanCluster.h"
 
 #include <chrono>
-#include <iostream>
+#include <string>
 #include <thread>
 
 #include "ScanView.h"
+#include "rtm/FaultReport.h"
 
 namespace
 {
@@ -111,7 +112,7 @@ void ScanCluster::runCycle()
   const std::string problem = scanProblem(m_Range.ranges.length(), segmentationLimits());
   if (!problem.empty())
   {
-    std::cerr << "ScanCluster: " << problem << "; scan skipped" << std::endl;
+    RTC::reportFault(getInstanceName(), problem + "; scan skipped");
     return;
   }
   segmentScan(start, end);
@@ -141,9 +142,9 @@ bool ScanCluster::updateScanView()
 {
   if (m_Range.ranges.length() < static_cast<CORBA::ULong>(kMaskedScanLength))
   {
-    std::cerr << "ScanCluster: a scan of " << m_Range.ranges.length()
-              << " readings is too short for the scan view, which needs " << kMaskedScanLength
-              << "; view not updated" << std::endl;
+    RTC::reportFault(getInstanceName(), "a scan of " + std::to_string(m_Range.ranges.length()) +
+                                            " readings is too short for the scan view, which needs " +
+                                            std::to_string(kMaskedScanLength) + "; view not updated");
     return false;
   }
   storeRawScan(m_Range);

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "TorsoFinder.h"
 #include "WorkerPause.h"
 #include "people_msgs/CameraFrame.h"
+#include "rtm/FaultReport.h"
 #include "rtm/Timestamp.h"
 
 namespace
@@ -50,6 +53,7 @@ std::thread g_workerThread;
 float g_downscale = 1.2f;
 short g_minWidth = 60;
 short g_minHeight = 60;
+std::string g_instance;  // names the worker's notices
 int g_fadeCounter = 0;
 
 std::unique_ptr<cv::CascadeClassifier> loadCascade(const std::string& path)
@@ -68,12 +72,12 @@ std::unique_ptr<cv::CascadeClassifier> loadCascade(const std::string& path)
 }
 
 // What a worker keeps from pass to pass: its images, reused while the frame
-// size stays, and whether it has said that nothing can be found.
+// size stays, and the faults it has told.
 struct WorkerScratch
 {
   cv::Mat grey;
   cv::Mat searchImage;
-  bool emptySearchReported = false;
+  RTC::FaultReport faults{g_instance};
 };
 
 // One pass: searches the shared frame, if there is one, and hands the result
@@ -94,15 +98,15 @@ void searchSharedFrame(WorkerScratch& scratch)
   }
   catch (const std::exception& e)
   {
-    std::cerr << "upper-body search failed: " << e.what() << std::endl;
+    scratch.faults.fault("search", std::string("upper-body search failed: ") + e.what());
     return;
   }
-  if (scratch.searchImage.empty() && !scratch.emptySearchReported)
+  if (scratch.searchImage.empty())
   {
-    std::cerr << "downscale " << g_downscale << " leaves no search image of a "
-              << scratch.grey.cols << " x " << scratch.grey.rows
-              << " frame; no body can be found" << std::endl;
-    scratch.emptySearchReported = true;
+    std::ostringstream what;
+    what << "downscale " << g_downscale << " leaves no search image of a " << scratch.grey.cols
+         << " x " << scratch.grey.rows << " frame; no body can be found";
+    scratch.faults.fault("downscale", what.str());
   }
   g_resultReady.store(true, std::memory_order_release);
 }
@@ -119,7 +123,7 @@ void detectThread()
 }
 }  // namespace
 
-bool TorsoFinder::initDetector()
+TorsoFinder::DetectorSetup TorsoFinder::initDetector()
 {
   // An activation that ended in the error state left its worker running.
   stopDetectThread();
@@ -132,16 +136,18 @@ bool TorsoFinder::initDetector()
   if (!g_cascade)
   {
     std::cerr << m_haarcascade << " Couldn't open." << std::endl;
-    return true;
+    return DetectorSetup::CascadeUnreadable;
   }
   // The shrink divisor doubles as the cascade's scale step, which must grow.
   if (!(m_downscale > 1.0f && std::isfinite(m_downscale)))
   {
-    std::cerr << "downscale " << m_downscale << " must be a finite number above 1" << std::endl;
+    std::ostringstream what;
+    what << "downscale " << m_downscale << " must be a finite number above 1";
+    RTC::reportFault(getInstanceName(), what.str());
     g_cascade.reset();
-    return true;
+    return DetectorSetup::DownscaleInvalid;
   }
-  return false;
+  return DetectorSetup::Ready;
 }
 
 void TorsoFinder::resetDetectState()
@@ -161,6 +167,7 @@ void TorsoFinder::startDetectThread()
   g_downscale = m_downscale;
   g_minWidth = m_min_object_width;
   g_minHeight = m_min_object_height;
+  g_instance = getInstanceName();
 
   const pid_t pid = getpid();
   std::cout << "Detect Thread Start" << std::endl;
@@ -194,9 +201,10 @@ void TorsoFinder::readImage()
     const people_msgs::FrameView view(m_image);
     if (view.bytes() != people_msgs::FrameBytes::Exact)
     {
-      std::cerr << "image: dropped a " << m_image.width << " x " << m_image.height
-                << " frame of " << m_image.pixels.length() << " bytes, not " << view.expectedBytes()
-                << std::endl;
+      std::ostringstream what;
+      what << "image: dropped a " << m_image.width << " x " << m_image.height << " frame of "
+           << m_image.pixels.length() << " bytes, not " << view.expectedBytes();
+      RTC::reportFault(getInstanceName(), what.str());
       m_image.width = m_image.height = 0;
     }
   }

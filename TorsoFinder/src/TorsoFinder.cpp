@@ -71,7 +71,7 @@ RTC::ReturnCode_t TorsoFinder::onInitialize()
 
 RTC::ReturnCode_t TorsoFinder::onActivated(RTC::UniqueId ec_id)
 {
-  if (initDetector())
+  if (initDetector() != DetectorSetup::Ready)
     return RTC::RTC_ERROR;
   startDetectThread();
   return RTC::RTC_OK;

@@ -30,9 +30,17 @@ public:
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
 
 private:
-  // The work behind the callbacks, in DetectWorker.cpp. initDetector is true
-  // when activation must fail, processFrame when escape was pressed.
-  bool initDetector();
+  // Why an activation can or cannot start the worker.
+  enum class DetectorSetup
+  {
+    Ready,
+    CascadeUnreadable,
+    DownscaleInvalid,
+  };
+
+  // The work behind the callbacks, in DetectWorker.cpp. processFrame is true
+  // when escape was pressed.
+  DetectorSetup initDetector();
   void resetDetectState();
   void startDetectThread();
   void stopDetectThread();

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <exception>
-#include <iostream>
 
+#include "rtm/FaultReport.h"
 #include "rtm/RTObject.h"
 #include "rtm/ReturnCodeName.h"
 
@@ -160,9 +160,9 @@ void ExecutionContext::runPeriod()
 
 void ExecutionContext::enterError(const char* callbackName, ReturnCode_t result)
 {
-  std::cerr << m_component.getInstanceName() << ": " << callbackName << " gave "
-            << returnCodeName(result) << "; the component is in the error state until reset"
-            << std::endl;
+  reportFault(m_component.getInstanceName(),
+              std::string(callbackName) + " gave " + returnCodeName(result) +
+                  "; the component is in the error state until reset");
   m_state = ERROR_STATE;
   invoke("onAborting", &RTObject_impl::onAborting);
 }
@@ -176,18 +176,15 @@ ReturnCode_t ExecutionContext::invoke(const char* name,
   }
   catch (const std::exception& e)
   {
-    std::cerr << m_component.getInstanceName() << ": " << name << " threw: " << e.what()
-              << std::endl;
+    reportFault(m_component.getInstanceName(), std::string(name) + " threw: " + e.what());
   }
   catch (const CORBA::Exception& e)
   {
-    std::cerr << m_component.getInstanceName() << ": " << name << " threw CORBA::" << e._name()
-              << std::endl;
+    reportFault(m_component.getInstanceName(), std::string(name) + " threw CORBA::" + e._name());
   }
   catch (...)
   {
-    std::cerr << m_component.getInstanceName() << ": " << name << " threw an exception"
-              << std::endl;
+    reportFault(m_component.getInstanceName(), std::string(name) + " threw an exception");
   }
   return RTC_ERROR;
 }

@@ -1,6 +1,6 @@
 #include "rtm/InPortBase.h"
 
-#include <iostream>
+#include "rtm/FaultReport.h"
 
 namespace RTC
 {
@@ -78,8 +78,8 @@ bool InPortBase::pushForeign(const CdrSample& sample)
 void InPortBase::reject()
 {
   if (++m_rejected == 1)
-    std::cerr << fullName() << ": rejected a message that is not one " << dataType()
-              << " (further rejections are only counted)" << std::endl;
+    reportFault(fullName(), "rejected a message that is not one " + dataType() +
+                                " (further rejections are only counted)");
 }
 
 InPortBase::Waiting InPortBase::pop()

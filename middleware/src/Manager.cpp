@@ -13,6 +13,7 @@
 
 #include "coil/stringutil.h"
 #include "remote/ComponentDirectory.h"
+#include "rtm/FaultReport.h"
 #include "rtm/InPortBase.h"
 #include "rtm/Orb.h"
 
@@ -299,7 +300,7 @@ bool Manager::activateManager()
   {
     if (createComponent(type.c_str()) == nullptr)
     {
-      std::cerr << "rtm: cannot create component " << type << std::endl;
+      reportFault(kMiddlewareSource, "cannot create component " + type);
       ok = false;
     }
   }
@@ -308,8 +309,7 @@ bool Manager::activateManager()
     const size_t caret = link.find('^');
     if (caret == std::string::npos)
     {
-      std::cerr << "rtm: preconnect entry '" << link << "' is not writer.port^reader.port"
-                << std::endl;
+      reportFault(kMiddlewareSource, "preconnect entry '" + link + "' is not writer.port^reader.port");
       ok = false;
       continue;
     }
@@ -320,14 +320,14 @@ bool Manager::activateManager()
     RTObject_impl* component = getComponent(name);
     if (component == nullptr)
     {
-      std::cerr << "rtm: cannot activate " << name << ": no such component" << std::endl;
+      reportFault(kMiddlewareSource, "cannot activate " + name + ": no such component");
       ok = false;
       continue;
     }
     const ReturnCode_t result = component->getExecutionContext().activate();
     if (result != RTC_OK)
     {
-      std::cerr << "rtm: activating " << name << " failed" << std::endl;
+      reportFault(kMiddlewareSource, "activating " + name + " failed");
       ok = false;
     }
   }
@@ -381,7 +381,7 @@ RTObject_impl* Manager::createComponent(const char* arguments)
     auto found = m_factories.find(type);
     if (found == m_factories.end())
     {
-      std::cerr << "rtm: no component type " << type << " is registered" << std::endl;
+      reportFault(kMiddlewareSource, "no component type " + type + " is registered");
       return nullptr;
     }
     factory = found->second.get();
@@ -389,7 +389,7 @@ RTObject_impl* Manager::createComponent(const char* arguments)
     coil::stringTo(maxInstance, factory->profile.getProperty("max_instance").c_str());
     if (maxInstance > 0 && factory->created >= maxInstance)
     {
-      std::cerr << "rtm: " << type << " allows " << maxInstance << " instance(s)" << std::endl;
+      reportFault(kMiddlewareSource, type + " allows " + std::to_string(maxInstance) + " instance(s)");
       return nullptr;
     }
     auto taken = [this](const std::string& name) {
@@ -404,7 +404,7 @@ RTObject_impl* Manager::createComponent(const char* arguments)
     }
     else if (taken(instance))
     {
-      std::cerr << "rtm: a component named " << instance << " exists already" << std::endl;
+      reportFault(kMiddlewareSource, "a component named " + instance + " exists already");
       return nullptr;
     }
     ++factory->created;
@@ -424,7 +424,7 @@ RTObject_impl* Manager::createComponent(const char* arguments)
   }
   if (!initialised)
   {
-    std::cerr << "rtm: " << instance << ": onInitialize failed" << std::endl;
+    reportFault(kMiddlewareSource, instance + ": onInitialize failed");
     if (component != nullptr)
       factory->destroy(component);
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -438,8 +438,8 @@ RTObject_impl* Manager::createComponent(const char* arguments)
   // Beyond these a context would spin, or wait for ever.
   if (!coil::stringTo(rate, rateText.c_str()) || !(rate >= 0.001 && rate <= 1e6))
   {
-    std::cerr << "rtm: " << instance << ": exec_cxt.periodic.rate '" << rateText
-              << "' is not a rate from 0.001 to 1000000 Hz; using 1000" << std::endl;
+    reportFault(kMiddlewareSource, instance + ": exec_cxt.periodic.rate '" + rateText +
+                             "' is not a rate from 0.001 to 1000000 Hz; using 1000");
     rate = 1000;
   }
   const bool stepped = m_config.getProperty("exec_cxt.periodic.type") == "StepExecutionContext";
@@ -500,14 +500,14 @@ bool Manager::load(const std::string& moduleName)
   }
   if (handle == nullptr)
   {
-    std::cerr << "rtm: cannot load module " << moduleName << ": " << lastError << std::endl;
+    reportFault(kMiddlewareSource, "cannot load module " + moduleName + ": " + lastError);
     return false;
   }
   const std::string initName = base + "Init";
   auto init = reinterpret_cast<ModuleInitProc>(dlsym(handle, initName.c_str()));
   if (init == nullptr)
   {
-    std::cerr << "rtm: module " << moduleName << " has no initialiser " << initName << std::endl;
+    reportFault(kMiddlewareSource, "module " + moduleName + " has no initialiser " + initName);
     return false;
   }
   init(this);
@@ -520,8 +520,8 @@ bool Manager::connect(const std::string& writer, const std::string& reader)
   if (!splitPortPath(writer, writerInstance, writerPort) ||
       !splitPortPath(reader, readerInstance, readerPort))
   {
-    std::cerr << "rtm: cannot connect " << writer << " to " << reader
-              << ": ports are named instance.port" << std::endl;
+    reportFault(kMiddlewareSource, "cannot connect " + writer + " to " + reader +
+                             ": ports are named instance.port");
     return false;
   }
   RTObject_impl* from = getComponent(writerInstance);
@@ -539,14 +539,13 @@ bool Manager::connect(const std::string& writer, const std::string& reader)
     missing = readerInstance + " has no in-port " + readerPort;
   if (!missing.empty())
   {
-    std::cerr << "rtm: cannot connect " << writer << " to " << reader << ": " << missing
-              << std::endl;
+    reportFault(kMiddlewareSource, "cannot connect " + writer + " to " + reader + ": " + missing);
     return false;
   }
   if (!out->connect(*in))
   {
-    std::cerr << "rtm: cannot connect " << writer << " (" << out->dataType() << ") to " << reader
-              << " (" << in->dataType() << "): the data types differ" << std::endl;
+    reportFault(kMiddlewareSource, "cannot connect " + writer + " (" + out->dataType() + ") to " + reader +
+                             " (" + in->dataType() + "): the data types differ");
     return false;
   }
   return true;

@@ -1,12 +1,13 @@
 // Camera stand-in: plays frames from image files or a video as 640 x 480
 // BGR camera frames on "image".
 
-#include <iostream>
+#include <string>
 
 #include "CameraFrames.h"
 #include "Pacer.h"
 #include "PeerModule.h"
 #include "rtm/DataFlowComponentBase.h"
+#include "rtm/FaultReport.h"
 #include "rtm/DataOutPort.h"
 
 namespace
@@ -40,7 +41,7 @@ public:
     std::string why;
     if (!m_frames.open(m_source, why))
     {
-      std::cerr << "CameraPlayer: " << why << " (source \"" << m_source << "\")" << std::endl;
+      RTC::reportFault(getInstanceName(), why + " (source \"" + m_source + "\")");
       return RTC::RTC_ERROR;
     }
     m_pacer.restart();

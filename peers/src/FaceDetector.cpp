@@ -6,7 +6,6 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include <iostream>
 #include <sstream>
 
 #include "CameraFrames.h"
@@ -16,6 +15,7 @@
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
+#include "rtm/FaultReport.h"
 
 namespace
 {
@@ -59,7 +59,7 @@ public:
   {
     if (!m_cascade.load(m_cascadePath))
     {
-      std::cerr << "FaceDetector: cannot load the cascade " << m_cascadePath << std::endl;
+      RTC::reportFault(getInstanceName(), "cannot load the cascade " + m_cascadePath);
       return RTC::RTC_ERROR;
     }
     // Another cascade may have been loaded.
@@ -76,9 +76,11 @@ public:
     const people_msgs::FrameView frame(m_image);
     if (!frame.whole())
     {
-      std::cerr << "FaceDetector: frame skipped: a frame of " << m_image.width << " x "
-                << m_image.height << " holds " << m_image.pixels.length() << " bytes, not "
-                << frame.expectedBytes() << std::endl;
+      RTC::reportFault(getInstanceName(), "frame skipped: a frame of " +
+                                              std::to_string(m_image.width) + " x " +
+                                              std::to_string(m_image.height) + " holds " +
+                                              std::to_string(m_image.pixels.length()) +
+                                              " bytes, not " + std::to_string(frame.expectedBytes()));
       return RTC::RTC_OK;
     }
     publish(m_memo.find(frame.image(), searchSettings(),

@@ -1,12 +1,13 @@
 // Range-sensor stand-in: plays recorded scans, or scans made from a scene of
 // people in front of a wall, on "range".
 
-#include <iostream>
+#include <string>
 
 #include "Pacer.h"
 #include "PeerModule.h"
 #include "ScanScene.h"
 #include "rtm/DataFlowComponentBase.h"
+#include "rtm/FaultReport.h"
 #include "rtm/DataOutPort.h"
 
 namespace
@@ -47,7 +48,7 @@ public:
     {
       if (!peers::readScanFile(m_scanFile, m_scans, why))
       {
-        std::cerr << "RangePlayer: " << why << std::endl;
+        RTC::reportFault(getInstanceName(), why);
         return RTC::RTC_ERROR;
       }
     }
@@ -56,7 +57,7 @@ public:
       peers::ScanScene scene;
       if (!peers::parseScene(m_scene, scene, why))
       {
-        std::cerr << "RangePlayer: scene: " << why << std::endl;
+        RTC::reportFault(getInstanceName(), "scene: " + why);
         return RTC::RTC_ERROR;
       }
       m_scans.push_back(peers::renderScan(scene, m_steps));

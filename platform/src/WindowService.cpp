@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <map>
 #include <set>
 #include <thread>
@@ -13,11 +12,15 @@
 #include "Display.h"
 #include "KeyBroadcast.h"
 #include "OpenCvWindowBackend.h"
+#include "rtm/FaultReport.h"
 
 namespace platform
 {
 namespace
 {
+// The notices' source: the windows serve every component of the process.
+const char* const kSource = "platform";
+
 // How long the window thread lets the toolkit handle events between looking
 // for new images: the longest a shown image waits to appear.
 constexpr int kPumpMs = 5;
@@ -174,24 +177,21 @@ private:
     }
     catch (const std::exception& error)
     {
-      std::cerr << "window \"" << title << "\" could not be shown and stays closed: "
-                << error.what() << std::endl;
+      RTC::reportFault(kSource, "window \"" + title + "\" could not be shown and stays closed: " +
+                                    error.what());
       return false;
     }
   }
 
-  // Said once a window: a component shows an image every cycle.
+  // A component shows an image every cycle: each window's are counted.
   void rejectImage(const std::string& title, const cv::Mat& image)
   {
+    const std::string what =
+        image.empty() ? "an empty image"
+                      : "an image of " + std::to_string(image.dims) + " dimensions and " +
+                            std::to_string(image.channels()) + " channels";
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_badImageReported.insert(title).second)
-      return;
-    std::cerr << "window \"" << title << "\": cannot show ";
-    if (image.empty())
-      std::cerr << "an empty image" << std::endl;
-    else
-      std::cerr << "an image of " << image.dims << " dimensions and " << image.channels()
-                << " channels" << std::endl;
+    m_badImages.fault(title, "window \"" + title + "\": cannot show " + what);
   }
 
   const std::unique_ptr<WindowBackend> m_backend;
@@ -203,7 +203,7 @@ private:
   std::map<std::string, cv::Mat> m_pending;  // the newest image of each window, not shown yet
   std::set<std::string> m_shown;             // handed to the toolkit and not closed
   std::set<std::string> m_closed;            // never shown again
-  std::set<std::string> m_badImageReported;
+  RTC::FaultReport m_badImages{kSource};
   bool m_setUp = false;  // one pump done
   bool m_stopped = false;
   std::thread m_thread;
@@ -239,9 +239,8 @@ bool WindowService::available()
   if (m_thread->hasDisplay())
     return true;
   std::call_once(m_noDisplayReported, [] {
-    std::cerr << "no display: debug windows are not shown "
-                 "(set DISPLAY, or QT_QPA_PLATFORM=offscreen)"
-              << std::endl;
+    RTC::reportFault(kSource, "no display: debug windows are not shown "
+                              "(set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
   });
   return false;
 }

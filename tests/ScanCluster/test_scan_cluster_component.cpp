@@ -151,7 +151,7 @@ TEST_F(ScanClusterTest, ShortScanIsSkippedAndTheNextIsSegmented)
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(published().empty());
   EXPECT_EQ(pauses, 0);
-  EXPECT_NE(errors.find("ScanCluster: a scan of 554 readings is too short: scan_count 170 needs "
+  EXPECT_NE(errors.find("ScanCluster0: a scan of 554 readings is too short: scan_count 170 needs "
                         "555; scan skipped"),
             std::string::npos)
       << errors;

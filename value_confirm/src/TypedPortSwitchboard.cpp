@@ -1,8 +1,9 @@
 // The typed in-port and out-port of the value confirmation component, reached
 // by the name of their timed type.
-#include <iostream>
+#include <string>
 #include <type_traits>
 
+#include "rtm/FaultReport.h"
 #include "value_confirm.h"
 
 namespace
@@ -36,8 +37,8 @@ void copyRecord(const T& in, T& out)
 // it is dropped at once instead of being kept as if it were in place.
 bool refuseUnregistered(const std::string& owner, const std::string& portName)
 {
-  std::cerr << owner << ": the port " << portName
-            << " could not be registered; a port of that name is already in place" << std::endl;
+  RTC::reportFault(owner, "the port " + portName +
+                              " could not be registered; a port of that name is already in place");
   return false;
 }
 

@@ -1,9 +1,9 @@
 #include "value_confirm.h"
 
-#include <iostream>
 #include <string>
 
 #include "coil/Properties.h"
+#include "rtm/FaultReport.h"
 
 namespace
 {
@@ -110,10 +110,10 @@ RTC::ReturnCode_t value_confirm::onActivated(RTC::UniqueId ec_id)
   // connections: the activation is refused and nothing changes.
   if (!isPortTypeName(m_port_type))
   {
-    std::cerr << getInstanceName() << ": port_type \"" << m_port_type
-              << "\" is none of TimedLong, TimedShort, TimedDouble, TimedFloat, TimedBoolean,"
-                 " TimedULong, TimedUShort; the typed ports stay as they are"
-              << std::endl;
+    RTC::reportFault(getInstanceName(),
+                     "port_type \"" + m_port_type +
+                         "\" is none of TimedLong, TimedShort, TimedDouble, TimedFloat, "
+                         "TimedBoolean, TimedULong, TimedUShort; the typed ports stay as they are");
     return RTC::RTC_ERROR;
   }
   if (!switchTypedPort(m_in_port_type, "_in", &value_confirm::removeInPortByType,
@@ -143,8 +143,8 @@ bool value_confirm::switchTypedPort(std::string& registeredType, const char* por
   {
     if (!(this->*removeByType)(registeredType))
     {
-      std::cerr << getInstanceName() << ": the port " << registeredType << portSuffix
-                << " could not be removed; it stays in place" << std::endl;
+      RTC::reportFault(getInstanceName(), "the port " + registeredType + portSuffix +
+                                              " could not be removed; it stays in place");
       return false;
     }
     registeredType.clear();

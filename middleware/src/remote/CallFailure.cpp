@@ -1,6 +1,6 @@
 #include "CallFailure.h"
 
-#include <iostream>
+#include "rtm/FaultReport.h"
 
 namespace RTC
 {
@@ -13,10 +13,9 @@ std::string failureText(const CORBA::Exception& e)
 
 void reportLostPeer(const Connection& link, const std::string& peer, const std::string& why)
 {
-  // One piece, so that links dropped at once on several threads give whole lines.
-  std::cerr << link.writerName() + " -> " + link.readerName() + ": the " + peer + " has been gone for " +
-                   std::to_string(PeerLoss::kPatience.count()) + " s (" + why + "); the link is dropped\n"
-            << std::flush;
+  reportFault(link.writerName() + " -> " + link.readerName(),
+              "the " + peer + " has been gone for " + std::to_string(PeerLoss::kPatience.count()) +
+                  " s (" + why + "); the link is dropped");
 }
 
 void PeerLoss::reached()

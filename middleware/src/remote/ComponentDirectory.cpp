@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <iostream>
 
 #include "ComponentObject.h"
 #include "NameClaim.h"
@@ -17,6 +16,9 @@ namespace
 // manager, has the names back within a few of these: the first calls after
 // a restart may meet the broker's closed connections to the old one.
 const auto kNameCheckInterval = std::chrono::seconds(1);
+
+// The kind of fault told once an outage.
+const char* const kNamingUnreachable = "naming service unreachable";
 
 std::string hostName()
 {
@@ -40,9 +42,8 @@ ComponentDirectory::ComponentDirectory(Manager& manager, bool useNaming)
 {
   if (!useNaming)
   {
-    std::cerr << "rtm: no naming service configured (corba.nameservers); components are not "
-                 "registered by name"
-              << std::endl;
+    reportFault(kMiddlewareSource, "no naming service configured (corba.nameservers); components "
+                                   "are not registered by name");
     return;
   }
   m_keeper = std::thread([this] { keepNames(); });
@@ -96,17 +97,14 @@ bool ComponentDirectory::registerName(RTObject_impl& component, Entry& entry, bo
   catch (const CORBA::Exception& e)
   {
     m_hostContext = CosNaming::NamingContext::_nil();
-    if (!m_namingFailed)
-      std::cerr << "rtm: the naming service cannot be reached (CORBA::" << e._name()
-                << "); components are registered by name once it answers" << std::endl;
-    m_namingFailed = true;
+    m_faults.fault(kNamingUnreachable, std::string("the naming service cannot be reached (CORBA::") +
+                                           e._name() +
+                                           "); components are registered by name once it answers");
     return false;
   }
-  m_namingFailed = false;
+  m_faults.cleared(kNamingUnreachable);
   const bool refusedBefore = entry.naming == Naming::Refused;
   entry.naming = claim == NameClaim::Refused ? Naming::Refused : Naming::Named;
-  // Each a whole line in one write: standard error is unbuffered, and a
-  // reader must never see half of one.
   std::string said;
   if (claim == NameClaim::Refused && !refusedBefore)
     said = " runs without a name: another component that can be reached holds it on this host";
@@ -115,7 +113,7 @@ bool ComponentDirectory::registerName(RTObject_impl& component, Entry& entry, bo
   else if (claim == NameClaim::Bound && again)
     said = " registered with the naming service";
   if (!said.empty())
-    std::cerr << "rtm: " + instance + said + "\n" << std::flush;
+    reportFault(kMiddlewareSource, instance + said);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "rtm/FaultReport.h"
 #include "rtm/RTObject.h"
 
 namespace RTC
@@ -54,7 +55,7 @@ private:
   const bool m_useNaming;
   std::mutex m_mutex;
   CosNaming::NamingContext_var m_hostContext;
-  bool m_namingFailed = false;
+  FaultReport m_faults{kMiddlewareSource};
   std::map<RTObject_impl*, Entry> m_entries;
   std::condition_variable m_stopSignal;
   bool m_stopping = false;
