@@ -117,12 +117,12 @@ void fillDetectedImage(const cv::Mat& skin, RTC::CameraImage& image)
   image.height = static_cast<CORBA::UShort>(skin.rows);
 }
 
-bool showFusionView(FusionTerminal& terminal, const cv::Mat& view)
+bool showFusionView(platform::Surroundings& surroundings, const cv::Mat& view)
 {
-  terminal.show(kWindowTitle, view);
-  if (terminal.pollKey(kKeyPollMs, {kWindowTitle}) == kQuitKey)
+  surroundings.show(kWindowTitle, view);
+  if (surroundings.pollKey(kKeyPollMs, {kWindowTitle}) == kQuitKey)
     return true;
-  terminal.pause(kCyclePause);
+  surroundings.pause(kCyclePause);
   return false;
 }
 }  // namespace fusion
