@@ -22,7 +22,8 @@ std::vector<RTC::CameraImage> HueMaskTest::takePublished()
 
 void HueMaskTest::settle()
 {
-  ASSERT_TRUE(surroundings->awaitPauses(surroundings->pauses() + 2)) << "the worker stopped passing";
+  ASSERT_TRUE(surroundings->awaitPauses(surroundings->pauses() + 2))
+      << "the worker stopped passing";
 }
 
 std::vector<RTC::CameraImage> HueMaskTest::publishedOverCycles()

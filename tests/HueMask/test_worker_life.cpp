@@ -149,7 +149,8 @@ TEST_F(WorkerLifeTest, ShowFlagCountsFromTheNextMask)
   harness.configure("show_detected_image", "1");
   const RTC::CameraImage published = maskOf(uniformFrame(kRed));
   ASSERT_GE(surroundings->shown.size(), 2u);
-  const testing_support::FakeSurroundings::Shown& mask = surroundings->shown[surroundings->shown.size() - 2];
+  const testing_support::FakeSurroundings::Shown& mask =
+      surroundings->shown[surroundings->shown.size() - 2];
   const testing_support::FakeSurroundings::Shown& dst = surroundings->shown.back();
   EXPECT_EQ(mask.title, "mask");
   EXPECT_EQ(differingPixels(mask.image, imageOf(published)), 0);

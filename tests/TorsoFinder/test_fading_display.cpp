@@ -23,7 +23,10 @@ protected:
     topEdge = cv::Point(static_cast<int>((corners.left + corners.right) / 2),
                         static_cast<int>(corners.top));
   }
-  cv::Vec3b shownAtTopEdge() const { return surroundings->shown.back().image.at<cv::Vec3b>(topEdge); }
+  cv::Vec3b shownAtTopEdge() const
+  {
+    return surroundings->shown.back().image.at<cv::Vec3b>(topEdge);
+  }
 
   cv::Point topEdge;
 };
