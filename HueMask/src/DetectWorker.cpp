@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -13,16 +14,14 @@
 
 #include "HsvMask.h"
 #include "HueMask.h"
-#include "Surroundings.h"
 #include "people_msgs/CameraFrame.h"
 #include "rtm/FaultReport.h"
 
 namespace
 {
-using hue_mask::surroundings;
-
 const int kQuitKey = 113;  // q
 const int kKeyPollMs = 10;
+const std::chrono::milliseconds kWorkerPause(100);
 const char* const kMaskWindow = "mask";
 const char* const kMaskedWindow = "dst";
 const int kWorkWidth = people_msgs::kFrameWidth;
@@ -68,7 +67,7 @@ bool copySharedFrame()
   return true;
 }
 
-void detectThread(std::function<void()> pause)
+void detectThread(std::shared_ptr<platform::Surroundings> surroundings)
 {
   while (g_running.load())
   {
@@ -78,7 +77,7 @@ void detectThread(std::function<void()> pause)
       cv::bitwise_and(g_workFrame, g_maskImage, g_maskedImage);
       g_resultReady.store(true, std::memory_order_release);
     }
-    pause();
+    surroundings->pause(kWorkerPause);
   }
   releaseWorkImages();
 }
@@ -142,7 +141,7 @@ void HueMask::startDetectThread()
   std::cout << "Detect Thread Start" << std::endl;
   try
   {
-    g_workerThread = std::thread(detectThread, surroundings().pauseWorker);
+    g_workerThread = std::thread(detectThread, m_surroundings);
   }
   catch (const std::system_error& error)
   {
@@ -178,13 +177,13 @@ bool HueMask::processFrame()
   {
     if (m_show_detected_image)
     {
-      surroundings().show(kMaskWindow, g_maskImage);
-      surroundings().show(kMaskedWindow, g_maskedImage);
+      m_surroundings->show(kMaskWindow, g_maskImage);
+      m_surroundings->show(kMaskedWindow, g_maskedImage);
     }
     publishMask();
     g_resultReady.store(false, std::memory_order_release);
   }
-  return surroundings().pollKey(kKeyPollMs, {kMaskWindow, kMaskedWindow}) == kQuitKey;
+  return m_surroundings->pollKey(kKeyPollMs, {kMaskWindow, kMaskedWindow}) == kQuitKey;
 }
 
 void HueMask::publishMask()

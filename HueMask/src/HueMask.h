@@ -2,6 +2,8 @@
 // camera frame, made by a worker thread.
 #pragma once
 
+#include <memory>
+
 #include "coil/Properties.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
@@ -10,6 +12,7 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
+#include "platform/Surroundings.h"
 
 class HueMask : public RTC::DataFlowComponentBase
 {
@@ -21,6 +24,11 @@ public:
   RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
+
+  // The windows, the keyboard and the worker's pause: the process's own
+  // unless replaced. Only while no worker runs: a worker keeps the one it was
+  // started with.
+  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
 private:
   // The worker side, in DetectWorker.cpp.
@@ -44,6 +52,7 @@ private:
   RTC::InPort<RTC::CameraImage> m_imageIn;
   RTC::CameraImage m_detectedImage;
   RTC::OutPort<RTC::CameraImage> m_detectedImageOut;
+  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
 
 RTC::RTObject_impl* HueMaskCreate(RTC::Manager* manager);

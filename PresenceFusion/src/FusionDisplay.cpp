@@ -109,12 +109,12 @@ void composeFusionView(FusionInputs& inputs, const RTC::RangeList& ranges, int f
   }
 }
 
-bool showFusionView(FusionTerminal& terminal, const cv::Mat& view)
+bool showFusionView(platform::Surroundings& surroundings, const cv::Mat& view)
 {
-  terminal.show(kWindowTitle, view);
-  if (terminal.pollKey(kKeyPollMs, {kWindowTitle}) == kQuitKey)
+  surroundings.show(kWindowTitle, view);
+  if (surroundings.pollKey(kKeyPollMs, {kWindowTitle}) == kQuitKey)
     return true;
-  terminal.pause(kCyclePause);
+  surroundings.pause(kCyclePause);
   return false;
 }
 }  // namespace fusion

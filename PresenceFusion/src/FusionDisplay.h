@@ -6,8 +6,8 @@
 #include <opencv2/core.hpp>
 
 #include "FusionInputs.h"
-#include "FusionTerminal.h"
 #include "ScanSegments.h"
+#include "platform/Surroundings.h"
 
 namespace fusion
 {
@@ -34,5 +34,5 @@ void composeFusionView(FusionInputs& inputs, const RTC::RangeList& ranges, int f
 
 // Shows the picture in "original_image" and polls the keyboard for 10 ms;
 // true when q was pressed, otherwise false after the 50 ms pause.
-bool showFusionView(FusionTerminal& terminal, const cv::Mat& view);
+bool showFusionView(platform::Surroundings& surroundings, const cv::Mat& view);
 }  // namespace fusion

@@ -82,15 +82,15 @@ PresenceFusion::PresenceFusion(RTC::Manager* manager)
       m_TargetPointOut("TargetPoint", m_TargetPoint),
       m_Human(),
       m_HumanOut("Human", m_Human),
-      m_terminal(fusion::makeLocalTerminal())
+      m_surroundings(platform::localSurroundings())
 {
 }
 
 PresenceFusion::~PresenceFusion() = default;
 
-void PresenceFusion::setTerminal(std::shared_ptr<fusion::FusionTerminal> terminal)
+void PresenceFusion::setSurroundings(std::shared_ptr<platform::Surroundings> surroundings)
 {
-  m_terminal = std::move(terminal);
+  m_surroundings = std::move(surroundings);
 }
 
 RTC::ReturnCode_t PresenceFusion::onInitialize()
@@ -164,7 +164,7 @@ bool PresenceFusion::estimateHumans()
   reportHumans(count);
 
   publishDetectedImage();
-  return fusion::showFusionView(*m_terminal, m_inputs.frame());
+  return fusion::showFusionView(*m_surroundings, m_inputs.frame());
 }
 
 void PresenceFusion::readInputs()
@@ -183,8 +183,8 @@ void PresenceFusion::reportHumans(int count)
 {
   if (count == 0)
     return;
-  m_terminal->clearConsole();
-  std::ostream& console = m_terminal->console();
+  m_surroundings->clearConsole();
+  std::ostream& console = m_surroundings->console();
   for (int k = 0; k < count; ++k)
   {
     const fusion::HumanCandidate& candidate = m_candidates[k];

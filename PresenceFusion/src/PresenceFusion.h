@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "FusionInputs.h"
-#include "FusionTerminal.h"
 #include "HumanCandidates.h"
 #include "coil/Properties.h"
 #include "rtm/DataFlowComponentBase.h"
@@ -15,6 +14,7 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
+#include "platform/Surroundings.h"
 
 class PresenceFusion : public RTC::DataFlowComponentBase
 {
@@ -29,7 +29,7 @@ public:
 
   // The window, keyboard, console and pause of the cycles: the process's own
   // unless replaced.
-  void setTerminal(std::shared_ptr<fusion::FusionTerminal> terminal);
+  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
 protected:
   bool m_Use_Face_data;
@@ -81,7 +81,7 @@ private:
   int m_torsoCount = 0;
   fusion::CandidateTable m_candidates;
   fusion::FusionInputs m_inputs;
-  std::shared_ptr<fusion::FusionTerminal> m_terminal;
+  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
 
 extern "C"

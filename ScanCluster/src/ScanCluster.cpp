@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "ScanView.h"
 #include "rtm/FaultReport.h"
@@ -36,12 +35,7 @@ const char* const scancluster_spec[] = {
     "conf.__constraints__.show_detection_result", "(0,1)",
     ""};
 
-void sleepAfterScan()
-{
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-ScanPause g_scanPause = sleepAfterScan;
+const std::chrono::milliseconds kPauseAfterScan(100);
 
 RTC::RTObject_impl* ScanClusterCreate(RTC::Manager* manager)
 {
@@ -54,21 +48,22 @@ void ScanClusterDelete(RTC::RTObject_impl* component)
 }
 }  // namespace
 
-void setScanPause(ScanPause pause)
-{
-  g_scanPause = pause != nullptr ? pause : sleepAfterScan;
-}
-
 ScanCluster::ScanCluster(RTC::Manager* manager)
     : RTC::DataFlowComponentBase(manager),
       m_Range(),
       m_RangeIn("Range", m_Range, 64, false, false, 0, 0),
       m_Segmentated_Range(),
-      m_Segmentated_RangeOut("Segmentated_Range", m_Segmentated_Range)
+      m_Segmentated_RangeOut("Segmentated_Range", m_Segmentated_Range),
+      m_surroundings(platform::localSurroundings())
 {
 }
 
 ScanCluster::~ScanCluster() = default;
+
+void ScanCluster::setSurroundings(std::shared_ptr<platform::Surroundings> surroundings)
+{
+  m_surroundings = std::move(surroundings);
+}
 
 RTC::ReturnCode_t ScanCluster::onInitialize()
 {
@@ -86,7 +81,7 @@ RTC::ReturnCode_t ScanCluster::onInitialize()
 
 RTC::ReturnCode_t ScanCluster::onActivated(RTC::UniqueId ec_id)
 {
-  openScanView();
+  openScanView(*m_surroundings);
   return RTC::RTC_OK;
 }
 
@@ -119,7 +114,7 @@ void ScanCluster::runCycle()
   // The pause follows only a scan that was handled whole, the view included.
   if (m_show_detection_result && !updateScanView())
     return;
-  g_scanPause();
+  m_surroundings->pause(kPauseAfterScan);
 }
 
 bool ScanCluster::readLatestScan()
@@ -150,7 +145,7 @@ bool ScanCluster::updateScanView()
   storeRawScan(m_Range);
   storeSegmentedScan(m_Segmentated_Range);
   storeObjectCentres(g_objectCentres);
-  pumpScanViewOnce();
+  pumpScanViewOnce(*m_surroundings);
   return true;
 }
 

@@ -12,7 +12,10 @@
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 #include "coil/Properties.h"
 
+#include <memory>
+
 #include "ScanSegmentation.h"
+#include "platform/Surroundings.h"
 
 class ScanCluster : public RTC::DataFlowComponentBase
 {
@@ -24,6 +27,10 @@ public:
   RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
+
+  // The scan view's window and the pause after each scan: the process's own
+  // unless replaced.
+  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
 private:
   void runCycle();
@@ -44,12 +51,8 @@ private:
   RTC::InPort<RTC::RangeData> m_RangeIn;
   RTC::RangeData m_Segmentated_Range;
   RTC::OutPort<RTC::RangeData> m_Segmentated_RangeOut;
+  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
-
-// The pause that follows every processed scan (100 ms); tests put a quicker
-// one in its place. Null restores the real pause.
-using ScanPause = void (*)();
-void setScanPause(ScanPause pause);
 
 extern "C"
 {

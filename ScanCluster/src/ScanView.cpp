@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "ScanViewDrawing.h"
-#include "platform/WindowService.h"
 
 namespace
 {
@@ -47,12 +46,12 @@ cv::Mat currentScanViewPicture()
                       ScanViewScale{g_viewDivisor, g_viewScale});
 }
 
-int openScanView()
+int openScanView(platform::Surroundings& surroundings)
 {
   if (g_scanViewOpened)
     return 1;
   g_scanViewOpened = true;
-  return platform::WindowService::instance().show(kScanViewTitle, currentScanViewPicture()) ? 0 : 1;
+  return surroundings.show(kScanViewTitle, currentScanViewPicture()) ? 0 : 1;
 }
 
 void storeRawScan(RTC::RangeData scan)
@@ -70,11 +69,10 @@ void storeObjectCentres(const ObjectCentre centres[kClusterSlots])
   std::copy(centres, centres + kClusterSlots, g_viewCentres);
 }
 
-void pumpScanViewOnce()
+void pumpScanViewOnce(platform::Surroundings& surroundings)
 {
   // The window service handles the window's events on its own thread; what
   // is left here is the redraw, and only while the window is open.
-  platform::WindowService& windows = platform::WindowService::instance();
-  if (windows.isOpen(kScanViewTitle))
-    windows.show(kScanViewTitle, currentScanViewPicture());
+  if (surroundings.isOpen(kScanViewTitle))
+    surroundings.show(kScanViewTitle, currentScanViewPicture());
 }

@@ -6,12 +6,13 @@
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
 #include "ScanSegmentation.h"
+#include "platform/Surroundings.h"
 
 // Opens the window; a second opening in the process keeps the first window.
-int openScanView();
+int openScanView(platform::Surroundings& surroundings);
 // Each stores the first kMaskedScanLength readings of its scan.
 void storeRawScan(RTC::RangeData scan);
 void storeSegmentedScan(RTC::RangeData scan);
 void storeObjectCentres(const ObjectCentre centres[kClusterSlots]);
 // Handles at most one waiting window message and redraws; never waits.
-void pumpScanViewOnce();
+void pumpScanViewOnce(platform::Surroundings& surroundings);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -20,9 +21,7 @@
 
 #include "BodyOutput.h"
 #include "BodySearch.h"
-#include "DetectDisplay.h"
 #include "TorsoFinder.h"
-#include "WorkerPause.h"
 #include "people_msgs/CameraFrame.h"
 #include "rtm/FaultReport.h"
 #include "rtm/Timestamp.h"
@@ -32,6 +31,7 @@ namespace
 const char* const kWindowTitle = "Detect result";
 const int kEscapeKey = 27;
 const int kKeyWaitMs = 10;
+const std::chrono::milliseconds kWorkerRest(500);
 // Cycles over which the last batch's rectangles fade to black.
 const int kFadeCycles = 30;
 // "現在検出している上体の数：" in Shift-JIS, as the console has always shown it.
@@ -111,14 +111,14 @@ void searchSharedFrame(WorkerScratch& scratch)
   g_resultReady.store(true, std::memory_order_release);
 }
 
-void detectThread()
+void detectThread(std::shared_ptr<platform::Surroundings> surroundings)
 {
   WorkerScratch scratch;
   while (g_running)
   {
     if (!g_resultReady.load(std::memory_order_acquire))
       searchSharedFrame(scratch);
-    torso_finder::workerPause().rest(g_running);
+    surroundings->rest(kWorkerRest, g_running);
   }
 }
 }  // namespace
@@ -173,7 +173,7 @@ void TorsoFinder::startDetectThread()
   std::cout << "Detect Thread Start" << std::endl;
   try
   {
-    g_workerThread = std::thread(detectThread);
+    g_workerThread = std::thread(detectThread, m_surroundings);
   }
   catch (const std::system_error& e)
   {
@@ -186,7 +186,7 @@ void TorsoFinder::startDetectThread()
 void TorsoFinder::stopDetectThread()
 {
   g_running = false;
-  torso_finder::workerPause().interrupt();
+  m_surroundings->wakeRests();
   if (g_workerThread.joinable())
     g_workerThread.join();
 }
@@ -241,10 +241,9 @@ bool TorsoFinder::processFrame()
   else
     fadeRememberedBodies();
 
-  torso_finder::DetectDisplay& display = torso_finder::detectDisplay();
   if (!m_drawImage.empty() && m_show_detected_image)
-    display.show(kWindowTitle, m_drawImage);
-  return display.pollKey(kKeyWaitMs, {kWindowTitle}) == kEscapeKey;
+    m_surroundings->show(kWindowTitle, m_drawImage);
+  return m_surroundings->pollKey(kKeyWaitMs, {kWindowTitle}) == kEscapeKey;
 }
 
 void TorsoFinder::publishResult()

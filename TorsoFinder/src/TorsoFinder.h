@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
+#include "platform/Surroundings.h"
 
 class TorsoFinder : public RTC::DataFlowComponentBase
 {
@@ -28,6 +30,11 @@ public:
   RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
+
+  // The window, the keyboard and the worker's rest: the process's own unless
+  // replaced. Only while no worker runs: a worker keeps the one it was
+  // started with.
+  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
 private:
   // Why an activation can or cannot start the worker.
@@ -72,6 +79,7 @@ private:
   int m_bodyCount = 0;
   // The last batch's rectangles (search-image pixels), redrawn while they fade.
   std::array<std::optional<cv::Rect>, 10> m_bodyRects;
+  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
 
 RTC::RTObject_impl* TorsoFinderCreate(RTC::Manager* manager);

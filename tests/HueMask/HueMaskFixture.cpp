@@ -2,6 +2,7 @@
 
 HueMaskTest::HueMaskTest()
 {
+  dynamic_cast<HueMask&>(*harness.component()).setSurroundings(surroundings);
   m_camera.connect(harness.inPort("image"));
   harness.outPort("detectedImage").connect(m_skinIn);
 }
@@ -21,7 +22,8 @@ std::vector<RTC::CameraImage> HueMaskTest::takePublished()
 
 void HueMaskTest::settle()
 {
-  ASSERT_TRUE(surroundings.waitForPasses(2)) << "the worker stopped passing";
+  ASSERT_TRUE(surroundings->awaitPauses(surroundings->pauses() + 2))
+      << "the worker stopped passing";
 }
 
 std::vector<RTC::CameraImage> HueMaskTest::publishedOverCycles()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,8 @@ protected:
   // Activates with these thresholds, the others at their defaults.
   void activateWith(const std::map<std::string, std::string>& thresholds);
 
-  // Declared first, so that it outlives the component and its worker.
-  FakeSurroundings surroundings;
+  std::shared_ptr<testing_support::FakeSurroundings> surroundings =
+      std::make_shared<testing_support::FakeSurroundings>();
   testing_support::ComponentHarness harness{HueMaskInit, "HueMask"};
 
 private:

@@ -91,7 +91,7 @@ TEST_F(FrameSizeTest, HeaderAgreesWithPixelsWhileTheSizeChanges)
   {
     send(i % 2 == 0 ? uniformFrame(kRed) : uniformFrame(kRed, 320, 240));
     harness.tick();
-    ASSERT_TRUE(surroundings.waitForPasses(1));
+    ASSERT_TRUE(surroundings->awaitPauses(surroundings->pauses() + 1));
     for (const RTC::CameraImage& mask : takePublished())
     {
       ++published;

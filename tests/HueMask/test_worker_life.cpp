@@ -13,11 +13,11 @@ protected:
   void startWorker()
   {
     ASSERT_EQ(harness.activate(), RTC::RTC_OK);
-    ASSERT_TRUE(surroundings.waitForPasses(1));
+    ASSERT_TRUE(surroundings->awaitPauses(surroundings->pauses() + 1));
   }
   void quitWithKey()
   {
-    surroundings.pressKey('q');
+    surroundings->pressKey('q');
     harness.tick();
     ASSERT_EQ(harness.state(), RTC::ERROR_STATE);
   }
@@ -27,14 +27,14 @@ TEST_F(WorkerLifeTest, EachActivationRunsOneWorkerThatDeactivationEnds)
 {
   testing::internal::CaptureStdout();
   startWorker();
-  EXPECT_EQ(surroundings.liveWorkers(), 1);
+  EXPECT_EQ(surroundings->liveWorkers(), 1);
   ASSERT_EQ(harness.deactivate(), RTC::RTC_OK);
-  EXPECT_EQ(surroundings.liveWorkers(), 0);
+  EXPECT_EQ(surroundings->liveWorkers(), 0);
 
   startWorker();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(surroundings.liveWorkers(), 1);
-  EXPECT_EQ(surroundings.workersStarted(), 2);
+  EXPECT_EQ(surroundings->liveWorkers(), 1);
+  EXPECT_EQ(surroundings->workersStarted(), 2);
 
   const std::regex started("Detect Thread Start\n\\[[0-9]+\\]thread_id1=[0-9]+\n");
   EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), started),
@@ -48,13 +48,13 @@ TEST_F(WorkerLifeTest, QuitKeyEndsTheCycleWithAnError)
   ASSERT_EQ(harness.activate(), RTC::RTC_OK);
   for (int key : {int('Q'), 27, int('x')})
   {
-    surroundings.pressKey(key);
+    surroundings->pressKey(key);
     harness.tick();
     EXPECT_EQ(harness.state(), RTC::ACTIVE_STATE) << "key " << key;
   }
-  EXPECT_EQ(surroundings.lastPollTimeoutMs(), 10);
+  EXPECT_EQ(surroundings->keyPollTimeouts.back(), 10);
   // Only its own windows' keys: a q meant for another component stays there.
-  EXPECT_EQ(surroundings.lastPollWindows(), (std::vector<std::string>{"mask", "dst"}));
+  EXPECT_EQ(surroundings->keyPollWindows.back(), (std::vector<std::string>{"mask", "dst"}));
   quitWithKey();
 }
 
@@ -67,8 +67,8 @@ TEST_F(WorkerLifeTest, ActivationAfterQuitAndResetRunsOneWorker)
   ASSERT_EQ(harness.reset(), RTC::RTC_OK);
 
   startWorker();
-  EXPECT_EQ(surroundings.liveWorkers(), 1);
-  EXPECT_EQ(surroundings.workersStarted(), 2);
+  EXPECT_EQ(surroundings->liveWorkers(), 1);
+  EXPECT_EQ(surroundings->workersStarted(), 2);
   EXPECT_EQ(differingPixels(imageOf(maskOf(uniformFrame(kRed))), uniformMask(true)), 0);
 }
 
@@ -77,7 +77,7 @@ TEST_F(WorkerLifeTest, ShutdownEndsTheWorkerOfAnActiveComponent)
 {
   startWorker();
   RTC::Manager::terminate();
-  EXPECT_EQ(surroundings.liveWorkers(), 0);
+  EXPECT_EQ(surroundings->liveWorkers(), 0);
 }
 
 // A component in the error state is deleted without a deactivation.
@@ -85,9 +85,9 @@ TEST_F(WorkerLifeTest, DestructionEndsTheWorkerLeftByAnErrorExit)
 {
   startWorker();
   quitWithKey();
-  EXPECT_EQ(surroundings.liveWorkers(), 1);
+  EXPECT_EQ(surroundings->liveWorkers(), 1);
   RTC::Manager::terminate();
-  EXPECT_EQ(surroundings.liveWorkers(), 0);
+  EXPECT_EQ(surroundings->liveWorkers(), 0);
 }
 
 TEST_F(WorkerLifeTest, MaskFinishedBeforeDeactivationIsNeverPublished)
@@ -144,13 +144,14 @@ TEST_F(WorkerLifeTest, ShowFlagCountsFromTheNextMask)
 {
   ASSERT_EQ(harness.activate(), RTC::RTC_OK);
   maskOf(uniformFrame(kRed));
-  EXPECT_TRUE(surroundings.shown.empty());
+  EXPECT_TRUE(surroundings->shown.empty());
 
   harness.configure("show_detected_image", "1");
   const RTC::CameraImage published = maskOf(uniformFrame(kRed));
-  ASSERT_GE(surroundings.shown.size(), 2u);
-  const FakeSurroundings::Shown& mask = surroundings.shown[surroundings.shown.size() - 2];
-  const FakeSurroundings::Shown& dst = surroundings.shown.back();
+  ASSERT_GE(surroundings->shown.size(), 2u);
+  const testing_support::FakeSurroundings::Shown& mask =
+      surroundings->shown[surroundings->shown.size() - 2];
+  const testing_support::FakeSurroundings::Shown& dst = surroundings->shown.back();
   EXPECT_EQ(mask.title, "mask");
   EXPECT_EQ(differingPixels(mask.image, imageOf(published)), 0);
   EXPECT_EQ(dst.title, "dst");
@@ -159,8 +160,8 @@ TEST_F(WorkerLifeTest, ShowFlagCountsFromTheNextMask)
 
   harness.configure("show_detected_image", "0");
   harness.tick();
-  surroundings.shown.clear();
+  surroundings->shown.clear();
   maskOf(uniformFrame(kRed));
-  EXPECT_TRUE(surroundings.shown.empty());
+  EXPECT_TRUE(surroundings->shown.empty());
 }
 }  // namespace

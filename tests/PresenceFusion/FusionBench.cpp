@@ -9,23 +9,6 @@ namespace fusion_test
 {
 const std::string kAcceptedLine(30, '!');
 
-void RecordingTerminal::show(const std::string& title, const cv::Mat& image)
-{
-  titles.push_back(title);
-  views.push_back(image.clone());
-}
-
-int RecordingTerminal::pollKey(int timeoutMs, const std::vector<std::string>& windows)
-{
-  keyPollTimeouts.push_back(timeoutMs);
-  keyPollWindows.push_back(windows);
-  if (keys.empty())
-    return -1;
-  const int key = keys.front();
-  keys.pop_front();
-  return key;
-}
-
 std::vector<std::string> takeLines(std::ostringstream& written)
 {
   std::vector<std::string> lines;
@@ -34,11 +17,6 @@ std::vector<std::string> takeLines(std::ostringstream& written)
     lines.push_back(line);
   written.str("");
   return lines;
-}
-
-std::vector<std::string> RecordingTerminal::takeLines()
-{
-  return fusion_test::takeLines(log);
 }
 
 RTC::PointCloud detection(const Rect& rect, unsigned long second)
@@ -92,7 +70,7 @@ cv::Mat skinMask(const std::vector<cv::Rect>& skin)
 
 FusionBench::FusionBench(std::vector<std::string> overrides)
     : harness(PresenceFusionInit, "PresenceFusion", std::move(overrides)),
-      terminal(std::make_shared<RecordingTerminal>()),
+      surroundings(std::make_shared<testing_support::FakeSurroundings>()),
       faces("Faces", harness.inPort("Faces")),
       torsos("Torsos", harness.inPort("Torsos")),
       skin("Skin", harness.inPort("Skin")),
@@ -103,7 +81,7 @@ FusionBench::FusionBench(std::vector<std::string> overrides)
       targetPoint("TargetPoint", harness.outPort("TargetPoint")),
       human("Human", harness.outPort("Human"))
 {
-  dynamic_cast<PresenceFusion&>(*harness.component()).setTerminal(terminal);
+  dynamic_cast<PresenceFusion&>(*harness.component()).setSurroundings(surroundings);
   EXPECT_EQ(RTC::RTC_OK, harness.activate());
 }
 
@@ -122,7 +100,15 @@ void FusionBench::sendBodies(unsigned long second, const std::vector<Rect>& rect
 std::vector<std::string> FusionBench::cycle()
 {
   harness.tick();
-  return terminal->takeLines();
+  return takeLines(surroundings->consoleText);
+}
+
+std::vector<std::string> FusionBench::shownTitles() const
+{
+  std::vector<std::string> titles;
+  for (const testing_support::FakeSurroundings::Shown& window : surroundings->shown)
+    titles.push_back(window.title);
+  return titles;
 }
 
 void sendWorkedExample(FusionBench& bench)

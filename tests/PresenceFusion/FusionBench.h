@@ -1,10 +1,9 @@
 // A PresenceFusion component in a stepped harness, wired to test-side ports
-// on all nine of its ports, with a terminal that records the picture, the
+// on all nine of its ports, with surroundings that record the picture, the
 // console and the pauses instead of showing, printing and sleeping.
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,7 +13,7 @@
 #include <opencv2/core.hpp>
 
 #include "ComponentHarness.h"
-#include "FusionTerminal.h"
+#include "FakeSurroundings.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
 #include "rtm/idl/BasicDataTypeSkel.h"
@@ -25,27 +24,6 @@ namespace fusion_test
 {
 // What was written to a stream since the last call, one entry a line.
 std::vector<std::string> takeLines(std::ostringstream& written);
-
-class RecordingTerminal : public fusion::FusionTerminal
-{
-public:
-  void show(const std::string& title, const cv::Mat& image) override;
-  int pollKey(int timeoutMs, const std::vector<std::string>& windows) override;
-  void pause(std::chrono::milliseconds duration) override { pauses.push_back(duration); }
-  void clearConsole() override { log << "<clear>\n"; }
-  std::ostream& console() override { return log; }
-
-  // The console since the last call, one entry a line; a clear shows as "<clear>".
-  std::vector<std::string> takeLines();
-
-  std::vector<std::string> titles;
-  std::vector<cv::Mat> views;
-  std::deque<int> keys;  // pressed in turn, one a poll; -1 when none is left
-  std::vector<int> keyPollTimeouts;
-  std::vector<std::vector<std::string>> keyPollWindows;
-  std::vector<std::chrono::milliseconds> pauses;
-  std::ostringstream log;
-};
 
 template <class DataType>
 class Sender
@@ -124,12 +102,13 @@ public:
   void sendBlackFrame() { sendFrame(cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(0))); }
   void sendSkin(const cv::Mat& bgr) { skin.send(cameraImage(bgr)); }
 
-  // One cycle; gives the console lines it wrote.
+  // One cycle; gives the console lines it wrote, a clear as "<clear>".
   std::vector<std::string> cycle();
-  const cv::Mat& lastView() const { return terminal->views.back(); }
+  const cv::Mat& lastView() const { return surroundings->shown.back().image; }
+  std::vector<std::string> shownTitles() const;
 
   testing_support::ComponentHarness harness;
-  std::shared_ptr<RecordingTerminal> terminal;
+  std::shared_ptr<testing_support::FakeSurroundings> surroundings;
   Sender<RTC::PointCloud> faces;
   Sender<RTC::PointCloud> torsos;
   Sender<RTC::CameraImage> skin;

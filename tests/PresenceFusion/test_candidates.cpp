@@ -327,6 +327,6 @@ TEST(FusionCandidates, ACycleWithoutDetectionsReportsNothingButStillShows)
   EXPECT_TRUE(bench.targetPoint.take().empty());
   EXPECT_TRUE(bench.human.take().empty());
   EXPECT_EQ(1u, bench.detectedImage.take().size());
-  EXPECT_EQ(1u, bench.terminal->views.size());
-  EXPECT_EQ(1u, bench.terminal->pauses.size());
+  EXPECT_EQ(1u, bench.surroundings->shown.size());
+  EXPECT_EQ(1, bench.surroundings->pauses());
 }

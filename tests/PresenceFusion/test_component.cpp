@@ -108,31 +108,32 @@ TEST(PresenceFusionComponent, UnreadableConfigurationTextFallsBackToTheDefault)
 TEST(PresenceFusionComponent, QuitKeyEndsTheCycleInErrorAfterItsOutputs)
 {
   FusionBench bench;
-  bench.terminal->keys.push_back('q');
+  bench.surroundings->pressKey('q');
   sendWorkedExample(bench);
   EXPECT_EQ(kWorkedExampleReport, bench.cycle());
   EXPECT_EQ(RTC::ERROR_STATE, bench.harness.state());
   EXPECT_EQ(1u, bench.targetPoint.take().size());
   EXPECT_EQ(1u, bench.human.take().size());
   EXPECT_EQ(1u, bench.detectedImage.take().size());
-  EXPECT_EQ(std::vector<std::string>{"original_image"}, bench.terminal->titles);
-  EXPECT_TRUE(bench.terminal->pauses.empty());
+  EXPECT_EQ(std::vector<std::string>{"original_image"}, bench.shownTitles());
+  EXPECT_EQ(0, bench.surroundings->pauses());
 }
 
 TEST(PresenceFusionComponent, OtherKeysPauseFiftyMillisecondsAfterATenMillisecondPoll)
 {
   FusionBench bench;
-  bench.terminal->keys = {'Q', 27};
+  bench.surroundings->pressKey('Q');
+  bench.surroundings->pressKey(27);
   bench.cycle();
   bench.cycle();
   bench.cycle();
   EXPECT_EQ(RTC::ACTIVE_STATE, bench.harness.state());
-  EXPECT_EQ((std::vector<int>{10, 10, 10}), bench.terminal->keyPollTimeouts);
+  EXPECT_EQ((std::vector<int>{10, 10, 10}), bench.surroundings->keyPollTimeouts);
   // Only its own window's keys: a q meant for another component stays there.
   EXPECT_EQ(std::vector<std::vector<std::string>>(3, {"original_image"}),
-            bench.terminal->keyPollWindows);
-  EXPECT_EQ(std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(50)),
-            bench.terminal->pauses);
+            bench.surroundings->keyPollWindows);
+  EXPECT_EQ((std::map<std::chrono::milliseconds, long>{{std::chrono::milliseconds(50), 3}}),
+            bench.surroundings->pauseLengths());
 }
 
 TEST(PresenceFusionComponent, ReactivationKeepsFreshnessAndTheLastDetections)

@@ -189,7 +189,7 @@ TEST(FusionDisplay, BeforeAnyFrameThePictureIsBlack)
 {
   FusionBench bench;
   bench.cycle();
-  EXPECT_EQ(std::vector<std::string>{"original_image"}, bench.terminal->titles);
+  EXPECT_EQ(std::vector<std::string>{"original_image"}, bench.shownTitles());
   EXPECT_EQ(cv::Size(640, 480), bench.lastView().size());
   EXPECT_EQ(0, cv::countNonZero(bench.lastView().reshape(1)));
 }

@@ -2,8 +2,6 @@
 
 namespace scan_cluster_test
 {
-int ScanClusterTest::pauses = 0;
-
 Scan& Scan::set(int first, int last, double value)
 {
   for (int step = first; step <= last; ++step)
@@ -11,16 +9,9 @@ Scan& Scan::set(int first, int last, double value)
   return *this;
 }
 
-void ScanClusterTest::SetUp()
-{
-  pauses = 0;
-  setScanPause([] { ++pauses; });
-}
-
 void ScanClusterTest::TearDown()
 {
   harness.reset();
-  setScanPause(nullptr);
 }
 
 void ScanClusterTest::start(const Settings& settings)
@@ -32,6 +23,7 @@ void ScanClusterTest::start(const Settings& settings)
   harness.reset();
   harness.reset(new testing_support::ComponentHarness(ScanClusterInit, "ScanCluster", overrides));
   ASSERT_NE(harness->component(), nullptr);
+  dynamic_cast<ScanCluster&>(*harness->component()).setSurroundings(surroundings);
   ASSERT_TRUE(m_scanWriter.connect(harness->inPort("Range")));
   ASSERT_TRUE(harness->outPort("Segmentated_Range").connect(m_maskedReader));
   ASSERT_EQ(harness->activate(), RTC::RTC_OK);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ComponentHarness.h"
+#include "FakeSurroundings.h"
 #include "ScanCluster.h"
 
 namespace scan_cluster_test
@@ -33,7 +34,6 @@ private:
 class ScanClusterTest : public ::testing::Test
 {
 protected:
-  void SetUp() override;
   void TearDown() override;
 
   // Creates and activates the component with its configuration keys set
@@ -46,7 +46,11 @@ protected:
   Readings process(const Scan& scan);
 
   std::unique_ptr<testing_support::ComponentHarness> harness;
-  static int pauses;
+  std::shared_ptr<testing_support::FakeSurroundings> fake =
+      std::make_shared<testing_support::FakeSurroundings>();
+  // Given to the components start() makes; the tests of the real window put
+  // the process's own here.
+  std::shared_ptr<platform::Surroundings> surroundings = fake;
 
 private:
   RTC::RangeData m_scan{};

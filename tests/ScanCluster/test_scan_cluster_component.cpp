@@ -82,7 +82,7 @@ TEST_F(ScanClusterTest, CycleWithoutScanWritesNothingAndDoesNotPause)
   start();
   harness->tick(3);
   EXPECT_TRUE(published().empty());
-  EXPECT_EQ(pauses, 0);
+  EXPECT_EQ(fake->pauses(), 0);
 }
 
 TEST_F(ScanClusterTest, OnlyTheNewestOfTheWaitingScansIsSegmented)
@@ -94,10 +94,10 @@ TEST_F(ScanClusterTest, OnlyTheNewestOfTheWaitingScansIsSegmented)
   const std::vector<Readings> written = published();
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0], Scan().set(384, 388, 1500).readings());
-  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(fake->pauses(), 1);
   harness->tick();
   EXPECT_TRUE(published().empty());
-  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(fake->pauses(), 1);
 }
 
 TEST_F(ScanClusterTest, ConfigurationChangeReachesTheNextCycle)
@@ -122,7 +122,7 @@ TEST_F(ScanClusterTest, ShownScanIsPublishedAndPaused)
 {
   start({{"scan_count", "4"}, {"show_detection_result", "1"}});
   EXPECT_EQ(process(stepScan()), Scan().set(384, 388, 2000).readings());
-  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(fake->pauses(), 1);
 }
 
 TEST_F(ScanClusterTest, ScanTooShortForTheViewIsPublishedWithoutTheViewOrThePause)
@@ -134,12 +134,12 @@ TEST_F(ScanClusterTest, ScanTooShortForTheViewIsPublishedWithoutTheViewOrThePaus
   EXPECT_EQ(masked, Scan().set(384, 554, 2000).readings());
   EXPECT_NE(errors.find("a scan of 700 readings is too short for the scan view"), std::string::npos)
       << errors;
-  EXPECT_EQ(pauses, 0);
+  EXPECT_EQ(fake->pauses(), 0);
   EXPECT_EQ(harness->state(), RTC::ACTIVE_STATE);
 
   // The next scan the view can take is handled whole again.
   process(stepScan());
-  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(fake->pauses(), 1);
 }
 
 TEST_F(ScanClusterTest, ShortScanIsSkippedAndTheNextIsSegmented)
@@ -150,7 +150,7 @@ TEST_F(ScanClusterTest, ShortScanIsSkippedAndTheNextIsSegmented)
   harness->tick();
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(published().empty());
-  EXPECT_EQ(pauses, 0);
+  EXPECT_EQ(fake->pauses(), 0);
   EXPECT_NE(errors.find("ScanCluster0: a scan of 554 readings is too short: scan_count 170 needs "
                         "555; scan skipped"),
             std::string::npos)
@@ -188,7 +188,7 @@ TEST_P(UnusableInputTest, NeverStopsTheComponent)
   const std::string errors = testing::internal::GetCapturedStderr();
   const std::vector<Readings> written = published();
   EXPECT_EQ(written.size(), GetParam().published ? 1u : 0u);
-  EXPECT_EQ(pauses, GetParam().published ? 1 : 0);
+  EXPECT_EQ(fake->pauses(), GetParam().published ? 1 : 0);
   EXPECT_EQ(errors.find("scan skipped") != std::string::npos, !GetParam().published) << errors;
   EXPECT_EQ(harness->state(), RTC::ACTIVE_STATE);
 }

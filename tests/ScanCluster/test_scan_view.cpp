@@ -338,6 +338,7 @@ TEST_F(ScanViewComponentTest, WithoutADisplayChild)
 {
   if (std::getenv("SCAN_VIEW_WITHOUT_DISPLAY") == nullptr)
     GTEST_SKIP() << "run by WithoutADisplayTheComponentWorksAndSaysSoOnce";
+  surroundings = platform::localSurroundings();
   start({{"show_detection_result", "1"}});
   const size_t scans = 3;
   for (size_t i = 0; i < scans; ++i)
@@ -386,6 +387,7 @@ protected:
     ScanClusterTest::SetUp();
     if (!testing_support::DesktopUser::present())
       GTEST_SKIP() << "no X display: CTest runs these under a virtual X server";
+    surroundings = platform::localSurroundings();
   }
 
   bool windowShows(const std::string& id, const cv::Mat& expected)

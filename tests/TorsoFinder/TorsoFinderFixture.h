@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "ComponentHarness.h"
-#include "RecordingDisplay.h"
-#include "SteppedPause.h"
+#include "FakeSurroundings.h"
 #include "TestFrames.h"
 #include "TorsoFinder.h"
 
@@ -24,17 +23,8 @@ const std::string kBodyCountLabel =
 class TorsoFinderTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    torso_finder::setWorkerPause(&pause);
-    torso_finder::setDetectDisplay(&display);
-  }
-  void TearDown() override
-  {
-    harness.reset();
-    torso_finder::setWorkerPause(nullptr);
-    torso_finder::setDetectDisplay(nullptr);
-  }
+  void SetUp() override { surroundings->holdRests(); }
+  void TearDown() override { harness.reset(); }
 
   // Creates the component with the installed cascade and the given further
   // configuration ("key:value"), and connects its ports to the test's.
@@ -46,6 +36,7 @@ protected:
     harness = std::make_unique<testing_support::ComponentHarness>(TorsoFinderInit, "TorsoFinder",
                                                                   overrides);
     ASSERT_NE(harness->component(), nullptr);
+    dynamic_cast<TorsoFinder&>(*harness->component()).setSurroundings(surroundings);
     ASSERT_TRUE(frameOut.connect(harness->inPort("image")));
     ASSERT_TRUE(harness->outPort("position").connect(positionIn));
   }
@@ -56,9 +47,9 @@ protected:
   // Activates and waits until the new worker has made its first pass.
   void activateAndAwaitFirstPass()
   {
-    const int rests = pause.rests();
+    const long rests = surroundings->pauses();
     ASSERT_EQ(harness->activate(), RTC::RTC_OK);
-    pause.awaitRests(rests + 1);
+    ASSERT_TRUE(surroundings->awaitPauses(rests + 1));
   }
   // Activates with a frame waiting and lets the worker search it once.
   void activateOn(const cv::Mat& frame)
@@ -87,8 +78,8 @@ protected:
     return ::testing::internal::GetCapturedStdout();
   }
 
-  SteppedPause pause;
-  RecordingDisplay display;
+  std::shared_ptr<testing_support::FakeSurroundings> surroundings =
+      std::make_shared<testing_support::FakeSurroundings>();
   RTC::CameraImage frame{};
   RTC::OutPort<RTC::CameraImage> frameOut{"frames", frame};
   RTC::PointCloud position{};

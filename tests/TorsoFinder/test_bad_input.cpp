@@ -99,7 +99,7 @@ TEST_F(TorsoFinderTest, DownscaleLeavingNoSearchImageFindsNothingAndSaysSoOnce)
   ::testing::internal::CaptureStderr();
   activateOn(torso_test::loadFrame("vtest_544.png"));
   EXPECT_EQ(tickCapturingOutput(), torso_test::kBodyCountLabel + "0\n");
-  pause.nextPass();
+  ASSERT_TRUE(surroundings->nextPass());
   EXPECT_EQ(tickCapturingOutput(), torso_test::kBodyCountLabel + "0\n");
   const std::string errors = ::testing::internal::GetCapturedStderr();
 
@@ -129,24 +129,24 @@ TEST_P(MalformedFrame, IsDroppedWithAMessageAndCountsAsNoFrame)
   activateOn(torso_test::loadFrame("vtest_544.png"));
   harness->tick();
   ASSERT_FALSE(published().empty());
-  const size_t shown = display.titles.size();
+  const size_t shown = surroundings->shown.size();
 
   ::testing::internal::CaptureStderr();
   send(GetParam().value);
   harness->tick();
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("image: dropped a"), std::string::npos) << errors;
-  EXPECT_EQ(display.titles.size(), shown);
+  EXPECT_EQ(surroundings->shown.size(), shown);
 
-  pause.nextPass();
+  ASSERT_TRUE(surroundings->nextPass());
   EXPECT_EQ(tickCapturingOutput(), "") << "the worker has no frame to search";
 
   send(torso_test::loadFrame("vtest_549.png"));
   harness->tick();
-  pause.nextPass();
+  ASSERT_TRUE(surroundings->nextPass());
   harness->tick();
   EXPECT_FALSE(published().empty());
-  EXPECT_GT(display.titles.size(), shown);
+  EXPECT_GT(surroundings->shown.size(), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,16 +163,16 @@ TEST_F(TorsoFinderTest, AnEmptyFrameReleasesTheFrameImagesQuietly)
   host({"show_detected_image:1"});
   activateOn(torso_test::loadFrame("vtest_544.png"));
   harness->tick();
-  const size_t shown = display.titles.size();
+  const size_t shown = surroundings->shown.size();
 
   ::testing::internal::CaptureStderr();
   send(frameWithBytes(0, 0, 0));
   harness->tick();
-  pause.nextPass();
+  ASSERT_TRUE(surroundings->nextPass());
   const std::string output = tickCapturingOutput();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(output, "");
-  EXPECT_EQ(display.titles.size(), shown);
+  EXPECT_EQ(surroundings->shown.size(), shown);
 }
 
 TEST_F(TorsoFinderTest, FrameSizeChangeWhileActiveIsSearchedAtTheNewSize)
@@ -187,14 +187,14 @@ TEST_F(TorsoFinderTest, FrameSizeChangeWhileActiveIsSearchedAtTheNewSize)
   const cv::Mat large = torso_test::placedInLargerFrame(small, offset);
   send(large);
   harness->tick();
-  EXPECT_EQ(display.lastImage.size(), large.size());
-  pause.nextPass();
+  EXPECT_EQ(surroundings->shown.back().image.size(), large.size());
+  ASSERT_TRUE(surroundings->nextPass());
   harness->tick();
   EXPECT_TRUE(torso_test::anyBodyNear(
       published(), torso_test::shifted(torso_test::frameCorners(torso_test::kBody544), offset)));
 
   send(small);
   harness->tick();
-  EXPECT_EQ(display.lastImage.size(), small.size());
+  EXPECT_EQ(surroundings->shown.back().image.size(), small.size());
 }
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(TorsoFinderTest, SearchesTheNewestFrameOfEachPass)
 
   send(torso_test::loadFrame("vtest_544.png"));
   harness->tick();
-  pause.nextPass();
+  ASSERT_TRUE(surroundings->nextPass());
   harness->tick();
   EXPECT_FALSE(published().empty());
 }
@@ -84,7 +84,7 @@ TEST_F(TorsoFinderTest, DownscaleChangedWhileActiveWaitsForTheNextActivation)
   harness->tick();
   EXPECT_FALSE(published().empty());
 
-  pause.nextPass();
+  ASSERT_TRUE(surroundings->nextPass());
   harness->tick();
   EXPECT_TRUE(torso_test::anyBodyNear(published(), torso_test::frameCorners(torso_test::kBody544)));
 }
@@ -98,9 +98,9 @@ TEST_F(TorsoFinderTest, AfterReactivationSearchesTheLastFrameOfTheEarlierActivat
   ASSERT_EQ(harness->deactivate(), RTC::RTC_OK);
 
   activateAndAwaitFirstPass();
-  const size_t shown = display.titles.size();
+  const size_t shown = surroundings->shown.size();
   harness->tick();
   EXPECT_FALSE(published().empty());
-  EXPECT_EQ(display.titles.size(), shown) << "nothing is drawn before a frame arrives";
+  EXPECT_EQ(surroundings->shown.size(), shown) << "nothing is drawn before a frame arrives";
 }
 }  // namespace

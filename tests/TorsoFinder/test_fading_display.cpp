@@ -23,7 +23,10 @@ protected:
     topEdge = cv::Point(static_cast<int>((corners.left + corners.right) / 2),
                         static_cast<int>(corners.top));
   }
-  cv::Vec3b shownAtTopEdge() const { return display.lastImage.at<cv::Vec3b>(topEdge); }
+  cv::Vec3b shownAtTopEdge() const
+  {
+    return surroundings->shown.back().image.at<cv::Vec3b>(topEdge);
+  }
 
   cv::Point topEdge;
 };
@@ -53,7 +56,7 @@ TEST_F(FadingDisplayTest, AnEmptyResultClearsTheDrawingAtOnce)
   harness->tick(5);
   ASSERT_NE(shownAtTopEdge(), kGrey);
 
-  pause.nextPass();
+  ASSERT_TRUE(surroundings->nextPass());
   harness->tick();
   EXPECT_EQ(shownAtTopEdge(), kGrey);
 }
@@ -61,10 +64,10 @@ TEST_F(FadingDisplayTest, AnEmptyResultClearsTheDrawingAtOnce)
 TEST_F(FadingDisplayTest, ShowsTheFrameSizedDrawingUnderItsTitle)
 {
   publishBodyOverGrey();
-  ASSERT_FALSE(display.titles.empty());
-  EXPECT_EQ(display.titles.back(), "Detect result");
-  EXPECT_EQ(display.lastImage.size(), cv::Size(640, 480));
-  EXPECT_EQ(display.lastImage.type(), CV_8UC3);
+  ASSERT_FALSE(surroundings->shown.empty());
+  EXPECT_EQ(surroundings->shown.back().title, "Detect result");
+  EXPECT_EQ(surroundings->shown.back().image.size(), cv::Size(640, 480));
+  EXPECT_EQ(surroundings->shown.back().image.type(), CV_8UC3);
 }
 
 TEST_F(FadingDisplayTest, ShowsNothingWhileTheFlagIsClearButStillPollsTheKeyboard)
@@ -72,25 +75,25 @@ TEST_F(FadingDisplayTest, ShowsNothingWhileTheFlagIsClearButStillPollsTheKeyboar
   host();
   activateOn(torso_test::loadFrame("vtest_544.png"));
   harness->tick(2);
-  EXPECT_TRUE(display.titles.empty());
-  EXPECT_EQ(display.polls, 2);
+  EXPECT_TRUE(surroundings->shown.empty());
+  EXPECT_EQ(surroundings->keyPollTimeouts.size(), 2u);
   // Only its own window's keys: an escape meant for another component stays there.
-  EXPECT_EQ(display.polledWindows, (std::vector<std::string>{"Detect result"}));
+  EXPECT_EQ(surroundings->keyPollWindows.back(), (std::vector<std::string>{"Detect result"}));
 
   ASSERT_TRUE(harness->configure("show_detected_image", "1"));
   harness->tick();
-  EXPECT_EQ(display.titles.size(), 1u);
+  EXPECT_EQ(surroundings->shown.size(), 1u);
 }
 
 TEST_F(FadingDisplayTest, EscapeEndsTheCycleWithAnErrorAndOtherKeysDoNot)
 {
   host();
   ASSERT_EQ(harness->activate(), RTC::RTC_OK);
-  display.pressedKey = 'q';
+  surroundings->pressKey('q');
   harness->tick();
   EXPECT_EQ(harness->state(), RTC::ACTIVE_STATE);
 
-  display.pressedKey = 27;
+  surroundings->pressKey(27);
   harness->tick();
   EXPECT_EQ(harness->state(), RTC::ERROR_STATE);
 }

@@ -4,20 +4,12 @@
 
 namespace
 {
-using torso_test::g_liveWorkers;
-using torso_test::g_mostLiveWorkers;
-
 class WorkerLifeTest : public torso_test::TorsoFinderTest
 {
 protected:
-  void SetUp() override
-  {
-    TorsoFinderTest::SetUp();
-    g_mostLiveWorkers = g_liveWorkers.load();
-  }
   void pressEscape()
   {
-    display.pressedKey = 27;
+    surroundings->pressKey(27);
     harness->tick();
     ASSERT_EQ(harness->state(), RTC::ERROR_STATE);
   }
@@ -29,13 +21,13 @@ TEST_F(WorkerLifeTest, StartsAtActivationAndIsJoinedAtDeactivation)
   ::testing::internal::CaptureStdout();
   ASSERT_EQ(harness->activate(), RTC::RTC_OK);
   const std::string output = ::testing::internal::GetCapturedStdout();
-  pause.awaitRests(1);
-  EXPECT_EQ(g_liveWorkers, 1);
+  ASSERT_TRUE(surroundings->awaitPauses(1));
+  EXPECT_EQ(surroundings->liveWorkers(), 1);
   EXPECT_EQ(output.rfind("Detect Thread Start\n[", 0), 0u) << output;
   EXPECT_NE(output.find("]thread_id1="), std::string::npos) << output;
 
   ASSERT_EQ(harness->deactivate(), RTC::RTC_OK);
-  EXPECT_EQ(g_liveWorkers, 0);
+  EXPECT_EQ(surroundings->liveWorkers(), 0);
 }
 
 TEST_F(WorkerLifeTest, NeverRunsTwiceAcrossEscapeResetAndReactivation)
@@ -48,11 +40,11 @@ TEST_F(WorkerLifeTest, NeverRunsTwiceAcrossEscapeResetAndReactivation)
     ASSERT_EQ(harness->reset(), RTC::RTC_OK);
   }
   activateAndAwaitFirstPass();
-  EXPECT_EQ(g_liveWorkers, 1);
+  EXPECT_EQ(surroundings->liveWorkers(), 1);
   ASSERT_EQ(harness->deactivate(), RTC::RTC_OK);
 
-  EXPECT_EQ(g_liveWorkers, 0);
-  EXPECT_EQ(g_mostLiveWorkers, 1);
+  EXPECT_EQ(surroundings->liveWorkers(), 0);
+  EXPECT_EQ(surroundings->mostLiveWorkers(), 1);
 }
 
 TEST_F(WorkerLifeTest, DestroyingAComponentLeftInTheErrorStateJoinsItsWorker)
@@ -60,25 +52,26 @@ TEST_F(WorkerLifeTest, DestroyingAComponentLeftInTheErrorStateJoinsItsWorker)
   host();
   activateAndAwaitFirstPass();
   pressEscape();
-  EXPECT_EQ(g_liveWorkers, 1) << "the error state does not deactivate";
+  EXPECT_EQ(surroundings->liveWorkers(), 1) << "the error state does not deactivate";
 
   harness.reset();
-  EXPECT_EQ(g_liveWorkers, 0);
+  EXPECT_EQ(surroundings->liveWorkers(), 0);
 }
 
 TEST_F(WorkerLifeTest, DestroyingAnActiveComponentWithoutDeactivationJoinsItsWorker)
 {
   RTC::RTObject_impl* component = TorsoFinderCreate(nullptr);
   ASSERT_NE(component, nullptr);
+  dynamic_cast<TorsoFinder&>(*component).setSurroundings(surroundings);
   ASSERT_EQ(component->onInitialize(), RTC::RTC_OK);
   ASSERT_TRUE(component->configuration().requestChange("haarcascade", UPPERBODY_CASCADE));
   component->configuration().applyPending();
   ASSERT_EQ(component->onActivated(0), RTC::RTC_OK);
-  pause.awaitRests(1);
-  EXPECT_EQ(g_liveWorkers, 1);
+  ASSERT_TRUE(surroundings->awaitPauses(1));
+  EXPECT_EQ(surroundings->liveWorkers(), 1);
 
   TorsoFinderDelete(component);
-  EXPECT_EQ(g_liveWorkers, 0);
+  EXPECT_EQ(surroundings->liveWorkers(), 0);
   EXPECT_NO_THROW(TorsoFinderDelete(nullptr));
 }
 
@@ -122,7 +115,7 @@ TEST_F(LeftResultTest, AResultLeftInTheErrorStateIsNeverPublished)
   harness->tick();
   pressEscape();
   // The worker goes on in the error state and leaves a result waiting.
-  pause.nextPass();
+  ASSERT_TRUE(surroundings->nextPass());
   ASSERT_EQ(harness->reset(), RTC::RTC_OK);
 
   activateOnMovedScene();

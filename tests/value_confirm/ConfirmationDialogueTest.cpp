@@ -31,7 +31,7 @@ TEST(ConfirmationDialogue, WithoutANewValueNothingHappens)
   ASSERT_EQ(rig.activation, RTC::RTC_OK);
   EXPECT_EQ(rig.tick(), "");
   EXPECT_TRUE(rig.order.take().empty());
-  EXPECT_EQ(rig.pauses.take(), 0);
+  EXPECT_EQ(rig.surroundings->takePauses(), 0);
 }
 
 TEST(ConfirmationDialogue, BothBoundsBelongToTheRange)
@@ -68,7 +68,7 @@ void expectOutOfRange(const std::string& typeName, Data data, const std::vector<
   rig.value.send(timed<T>(data));
   EXPECT_EQ(rig.tick(), arrivedLine() + outOfRangeLine());
   EXPECT_TRUE(rig.order.take().empty());
-  EXPECT_EQ(rig.pauses.take(), 0);
+  EXPECT_EQ(rig.surroundings->takePauses(), 0);
 }
 
 TEST(ConfirmationDialogue, NotANumberIsNeverInRange)
@@ -98,23 +98,23 @@ TEST(ConfirmationDialogue, WithConfirmationOffTheValueGoesOutAtOnce)
   EXPECT_EQ(forwarded[0].data, 5);
   EXPECT_EQ(forwarded[0].tm.sec, 7u);
   EXPECT_EQ(forwarded[0].tm.nsec, 8u);
-  EXPECT_EQ(rig.pauses.take(), 0);
+  EXPECT_EQ(rig.surroundings->takePauses(), 0);
 
   // The answer was left waiting: the next question takes it at once.
   rig.harness.configure("check_function_on_off", "true");
   rig.value.send(timed<RTC::TimedLong>(6));
   EXPECT_EQ(rig.tick(), arrivedLine() + question("6") + "\nAnswer:Yes\nSend InPortdata=6\n");
-  EXPECT_EQ(rig.pauses.take(), 0);
+  EXPECT_EQ(rig.surroundings->takePauses(), 0);
 }
 
 TEST(ConfirmationDialogue, YesForwardsTheValueBeforeTheResult)
 {
   LongRig rig("TimedLong");
-  rig.pauses.during(3, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(true)); });
+  rig.surroundings->during(3, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(true)); });
   rig.value.send(timed<RTC::TimedLong>(5, 7, 8));
 
   EXPECT_EQ(rig.tick(), arrivedLine() + question("5") + "\nAnswer:Yes\nSend InPortdata=5\n");
-  EXPECT_EQ(rig.pauses.take(), 3);
+  EXPECT_EQ(rig.surroundings->takePauses(), 3);
   EXPECT_EQ(rig.order.take(),
             (Names{"reference_voice", "reference_value", "TimedLong_out", "answer_result"}));
 
@@ -142,11 +142,11 @@ TEST(ConfirmationDialogue, YesForwardsTheValueBeforeTheResult)
 TEST(ConfirmationDialogue, NoPublishesTheAnswerOnly)
 {
   LongRig rig("TimedLong");
-  rig.pauses.during(1, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(false)); });
+  rig.surroundings->during(1, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(false)); });
   rig.value.send(timed<RTC::TimedLong>(5));
 
   EXPECT_EQ(rig.tick(), arrivedLine() + question("5") + "\nAnswer:No\n");
-  EXPECT_EQ(rig.pauses.take(), 1);
+  EXPECT_EQ(rig.surroundings->takePauses(), 1);
   EXPECT_EQ(rig.order.take(), (Names{"reference_voice", "reference_value", "answer_result"}));
   EXPECT_TRUE(rig.forwarded.takeAll().empty());
   const std::vector<RTC::TimedBoolean> result = rig.result.takeAll();
@@ -160,7 +160,7 @@ TEST(ConfirmationDialogue, WithoutAnAnswerTheQuestionTimesOut)
   rig.value.send(timed<RTC::TimedLong>(5));
 
   EXPECT_EQ(rig.tick(), arrivedLine() + question("5") + "\n" + noAnswerLine());
-  EXPECT_EQ(rig.pauses.take(), 151);
+  EXPECT_EQ(rig.surroundings->takePauses(), 151);
   EXPECT_EQ(rig.order.take(), (Names{"reference_voice", "reference_value"}));
   EXPECT_TRUE(rig.result.takeAll().empty());
   EXPECT_TRUE(rig.forwarded.takeAll().empty());
@@ -182,7 +182,7 @@ TEST(ConfirmationDialogue, TheTimeOutGivesTheNumberOfPauses)
     rig.harness.configure("check_timeout_ms", c.timeoutMs);
     rig.value.send(timed<RTC::TimedLong>(5));
     EXPECT_EQ(rig.tick(), arrivedLine() + question("5") + "\n" + noAnswerLine());
-    EXPECT_EQ(rig.pauses.take(), c.pauses);
+    EXPECT_EQ(rig.surroundings->takePauses(), c.pauses);
   }
 }
 
@@ -191,7 +191,7 @@ TEST(ConfirmationDialogue, TheLargestTimeOutStillEnds)
   LongRig rig("TimedLong", {"check_timeout_ms:" + std::to_string(INT_MAX)});
   rig.value.send(timed<RTC::TimedLong>(5));
   EXPECT_EQ(rig.tick(), arrivedLine() + question("5") + "\n" + noAnswerLine());
-  EXPECT_EQ(rig.pauses.take(), INT_MAX / 100 + 1);
+  EXPECT_EQ(rig.surroundings->takePauses(), INT_MAX / 100 + 1);
 }
 
 // With a time-out of 100 the port is looked at before each of the two pauses
@@ -199,19 +199,19 @@ TEST(ConfirmationDialogue, TheLargestTimeOutStillEnds)
 TEST(ConfirmationDialogue, AnAnswerDuringTheLastPauseWaitsForTheNextQuestion)
 {
   LongRig rig("TimedLong", {"check_timeout_ms:100"});
-  rig.pauses.during(1, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(true)); });
+  rig.surroundings->during(1, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(true)); });
   rig.value.send(timed<RTC::TimedLong>(1));
   EXPECT_EQ(rig.tick(), arrivedLine() + question("1") + "\nAnswer:Yes\nSend InPortdata=1\n");
-  EXPECT_EQ(rig.pauses.take(), 1);
+  EXPECT_EQ(rig.surroundings->takePauses(), 1);
 
-  rig.pauses.during(2, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(false)); });
+  rig.surroundings->during(2, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(false)); });
   rig.value.send(timed<RTC::TimedLong>(2));
   EXPECT_EQ(rig.tick(), arrivedLine() + question("2") + "\n" + noAnswerLine());
-  EXPECT_EQ(rig.pauses.take(), 2);
+  EXPECT_EQ(rig.surroundings->takePauses(), 2);
 
   rig.value.send(timed<RTC::TimedLong>(3));
   EXPECT_EQ(rig.tick(), arrivedLine() + question("3") + "\nAnswer:No\n");
-  EXPECT_EQ(rig.pauses.take(), 0);
+  EXPECT_EQ(rig.surroundings->takePauses(), 0);
 }
 
 TEST(ConfirmationDialogue, AnAnswerWaitingBeforeTheQuestionIsTakenAtOnce)
@@ -220,7 +220,7 @@ TEST(ConfirmationDialogue, AnAnswerWaitingBeforeTheQuestionIsTakenAtOnce)
   rig.answer.send(timed<RTC::TimedBoolean>(true));
   rig.value.send(timed<RTC::TimedLong>(9));
   EXPECT_EQ(rig.tick(), arrivedLine() + question("9") + "\nAnswer:Yes\nSend InPortdata=9\n");
-  EXPECT_EQ(rig.pauses.take(), 0);
+  EXPECT_EQ(rig.surroundings->takePauses(), 0);
 }
 
 TEST(ConfirmationDialogue, OfSeveralWaitingAnswersTheNewestDecidesAndAllAreUsedUp)
@@ -239,11 +239,11 @@ TEST(ConfirmationDialogue, OfSeveralWaitingAnswersTheNewestDecidesAndAllAreUsedU
 TEST(ConfirmationDialogue, ValuesArrivingDuringTheWaitAreAskedAboutNewestFirstNextTime)
 {
   LongRig rig("TimedLong", {"check_timeout_ms:300"});
-  rig.pauses.during(1, [&rig] {
+  rig.surroundings->during(1, [&rig] {
     for (CORBA::Long value = 11; value <= 15; ++value)
       rig.value.send(timed<RTC::TimedLong>(value));
   });
-  rig.pauses.during(2, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(true)); });
+  rig.surroundings->during(2, [&rig] { rig.answer.send(timed<RTC::TimedBoolean>(true)); });
   rig.value.send(timed<RTC::TimedLong>(5));
 
   // Yes forwards the value asked about, not one that came meanwhile.
@@ -251,7 +251,7 @@ TEST(ConfirmationDialogue, ValuesArrivingDuringTheWaitAreAskedAboutNewestFirstNe
   const std::vector<RTC::TimedLong> forwarded = rig.forwarded.takeAll();
   ASSERT_EQ(forwarded.size(), 1u);
   EXPECT_EQ(forwarded[0].data, 5);
-  rig.pauses.take();
+  rig.surroundings->takePauses();
 
   EXPECT_EQ(rig.tick(), arrivedLine() + question("15") + "\n" + noAnswerLine());
   const std::vector<RTC::TimedString> voice = rig.voice.takeAll();

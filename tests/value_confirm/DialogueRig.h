@@ -2,11 +2,12 @@
 // the dialogue, and the pauses of its wait under the test's control.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ComponentHarness.h"
-#include "ScriptedPauses.h"
+#include "FakeSurroundings.h"
 #include "TestPorts.h"
 #include "WriteOrder.h"
 #include "value_confirm.h"
@@ -34,6 +35,7 @@ public:
         order({&harness.outPort("reference_voice"), &harness.outPort("reference_value"),
                &harness.outPort(typeName + "_out"), &harness.outPort("answer_result")})
   {
+    dynamic_cast<value_confirm&>(*harness.component()).setSurroundings(surroundings);
   }
 
   // One period; gives what the component printed on standard output.
@@ -44,7 +46,8 @@ public:
     return testing::internal::GetCapturedStdout();
   }
 
-  ScriptedPauses pauses;
+  std::shared_ptr<testing_support::FakeSurroundings> surroundings =
+      std::make_shared<testing_support::FakeSurroundings>();
   testing_support::ComponentHarness harness;
   RTC::ReturnCode_t activation;
   Sender<T> value;

@@ -160,7 +160,7 @@ TEST(ValueConfirmComponent, ATimeOutThatIsNoNumberGivesTheDefault)
   DialogueRig<RTC::TimedLong> rig("TimedLong", {"check_timeout_ms:soon"});
   rig.value.send(timed<RTC::TimedLong>(5));
   rig.tick();
-  EXPECT_EQ(rig.pauses.take(), 151);
+  EXPECT_EQ(rig.surroundings->takePauses(), 151);
 }
 
 TEST(ValueConfirmComponent, AnUnknownTypeNameRefusesTheActivationAndKeepsThePorts)

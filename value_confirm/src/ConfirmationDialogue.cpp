@@ -1,12 +1,9 @@
 // The question and answer with a person about each value received.
-#include "ConfirmationDialogue.h"
-
 #include <chrono>
 #include <iostream>
 #include <locale>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "value_confirm.h"
 
@@ -30,13 +27,6 @@ const char* const kNoAnswer = "\x95\xd4\x8e\x96\x82\xaa\x96\xb3\x82\xa2\x82\xcc\
                               "\x83\x43\x83\x80\x83\x41\x83\x45\x83\x67\x82\xb5\x82\xdc\x82\xb7";
 
 const int kPauseMs = 100;
-
-void sleepOnePause()
-{
-  std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
-}
-
-confirmation_dialogue::AnswerPause answerPause = sleepOnePause;
 
 void printLine(const std::string& text)
 {
@@ -64,11 +54,6 @@ bool waitIsOver(int pauses, int timeoutMs)
   return static_cast<long long>(pauses) * kPauseMs > timeoutMs;
 }
 }  // namespace
-
-void confirmation_dialogue::setAnswerPause(AnswerPause pause)
-{
-  answerPause = pause ? std::move(pause) : AnswerPause(sleepOnePause);
-}
 
 RTC::ReturnCode_t value_confirm::onExecute(RTC::UniqueId ec_id)
 {
@@ -144,7 +129,7 @@ bool value_confirm::waitForAnswer()
   int pauses = 0;
   while (!m_answerIn.isNew())
   {
-    answerPause();
+    m_surroundings->pause(std::chrono::milliseconds(kPauseMs));
     ++pauses;
     if (waitIsOver(pauses, m_check_timeout_ms))
       return false;

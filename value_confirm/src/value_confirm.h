@@ -12,6 +12,7 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
+#include "platform/Surroundings.h"
 
 class value_confirm : public RTC::DataFlowComponentBase
 {
@@ -23,6 +24,9 @@ public:
   RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
+
+  // The pauses of the wait for an answer: real ones unless replaced.
+  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
   // The typed ports, chosen by a type name ("TimedLong" ... "TimedUShort",
   // exact text). A name that selects no type changes nothing and gives false
@@ -108,6 +112,7 @@ private:
 
   std::string m_in_port_type;
   std::string m_out_port_type;
+  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
 
 extern "C"
