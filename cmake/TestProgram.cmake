@@ -1,0 +1,42 @@
+include(GoogleTest)
+
+# A GoogleTest program from the given sources; add_labelled_tests registers
+# its tests with CTest.
+function(add_test_program name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(${name} PRIVATE rtm GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+                                             BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  target_warnings(${name})
+endfunction()
+
+# Registers the tests of a test program with CTest under one label, so that a
+# quick loop can pick the fast ones:
+#   unit     in the test's process alone
+#   process  starts processes: managers, tools, a naming service, itself
+#   display  needs an X display (run under a virtual one by add_display_tests)
+#   soak     minutes long
+# FILTER (a gtest filter) picks some of the program's tests; PROPERTIES are
+# further CTest properties of each.
+function(add_labelled_tests target label)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILTER" "PROPERTIES")
+  set(filter)
+  if(arg_FILTER)
+    set(filter TEST_FILTER ${arg_FILTER})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${filter}
+                       PROPERTIES LABELS ${label} ${arg_PROPERTIES})
+endfunction()
+
+# A test program whose tests run in its own process only.
+function(add_unit_test name)
+  add_test_program(${name} ${ARGN})
+  add_labelled_tests(${name} unit)
+endfunction()
+
+# A test program whose tests start processes.
+function(add_process_test name)
+  add_test_program(${name} ${ARGN})
+  add_labelled_tests(${name} process)
+endfunction()
