@@ -133,7 +133,7 @@ double skinRate(const RTC::PointCloud& rectangle, const cv::Mat& skin)
         ++skinPixels;
     }
   }
-  return total == 0 ? 0.0 : static_cast<double>(skinPixels) / total;
+  return total == 0 ? 0.0 : static_cast<double>(skinPixels) / static_cast<double>(total);
 }
 
 void rateSkin(CandidateTable& candidates, int count, const cv::Mat& skin,

@@ -44,7 +44,7 @@ std::optional<int> TypedLetters::typed(int code, Clock::time_point time)
   while (!m_presses.empty() && time - m_presses.front().time > kForgotten)
     m_presses.pop_front();
   const auto press = std::find_if(m_presses.begin(), m_presses.end(),
-                                  [&](const Press& press) { return press.letter == letter; });
+                                  [&](const Press& held) { return held.letter == letter; });
   if (press == m_presses.end())
     return std::nullopt;
   const bool capital = typesCapital(press->state);

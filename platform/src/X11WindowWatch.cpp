@@ -143,7 +143,7 @@ char X11WindowWatch::letterOf(xcb_keycode_t key)
     auto map = owned(xcb_get_keyboard_mapping_reply(
         m_connection,
         xcb_get_keyboard_mapping(m_connection, setup->min_keycode,
-                                 setup->max_keycode - setup->min_keycode + 1),
+                                 static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
         nullptr));
     if (!map)
       return 0;

@@ -22,7 +22,7 @@ std::vector<std::string> takeLines(std::ostringstream& written)
 RTC::PointCloud detection(const Rect& rect, unsigned long second)
 {
   RTC::PointCloud cloud{};
-  cloud.tm.sec = second;
+  cloud.tm.sec = static_cast<CORBA::ULong>(second);
   cloud.tm.nsec = 500;
   cloud.points.length(2);
   cloud.points[0] = RTC::PointCloudPoint{};

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ImageCase{"Smaller", 320, 240, 320 * 240 * 3},
                     ImageCase{"Larger", 800, 600, 800 * 600 * 3},
                     ImageCase{"TooFewBytes", 640, 480, 921599}, ImageCase{"NoBytes", 640, 480, 0}),
-    [](const testing::TestParamInfo<ImageCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ImageCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(FusionBadInput, ASkinMaskWithSurplusBytesUsesTheFirstFrameOfThem)
 {
@@ -250,4 +250,4 @@ INSTANTIATE_TEST_SUITE_P(
     FusionBadInput, UnusableFrame,
     testing::Values(ImageCase{"ZeroWidth", 0, 480, 0}, ImageCase{"Smaller", 320, 240, 320 * 240 * 3},
                     ImageCase{"TooFewBytes", 640, 480, 921599}),
-    [](const testing::TestParamInfo<ImageCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ImageCase>& paramInfo) { return paramInfo.param.name; });

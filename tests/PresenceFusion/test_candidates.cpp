@@ -27,7 +27,7 @@ double wallClock()
 {
   timeval now;
   gettimeofday(&now, nullptr);
-  return now.tv_sec + now.tv_usec * 1e-6;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) * 1e-6;
 }
 
 double seconds(const RTC::Time& tm)
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptanceCase{"PairOnly", true, true, false, false, false, "human[1]:FB=1,FS=0,FL=0,BS=0,BL=0", false},
         AcceptanceCase{"PairAndFaceSkin", true, true, true, false, false, "human[1]:FB=1,FS=1,FL=0,BS=0,BL=0", true},
         AcceptanceCase{"PairAndScan", true, true, false, false, true, "human[1]:FB=1,FS=0,FL=1,BS=0,BL=1", true}),
-    [](const testing::TestParamInfo<AcceptanceCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<AcceptanceCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(FusionCandidates, ABodyAloneSendsTheTargetPointZero)
 {

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Scan().run(100, 200, 1500).run(300, 798, 1500), 400, true},
                     LastStepCase{"AfterAnotherOpenAt799",
                                  Scan().run(100, 200, 1500).run(300, 799, 1500), 400, false}),
-    [](const testing::TestParamInfo<LastStepCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LastStepCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(FusionGeometry, ARowBeyondAQuarterTurnFromTheAxisIsNoViewingDirection)
 {

@@ -32,8 +32,8 @@ void ScanClusterTest::start(const Settings& settings)
 void ScanClusterTest::send(const Scan& scan)
 {
   const Readings& readings = scan.readings();
-  m_scan.ranges.length(readings.size());
-  for (size_t i = 0; i < readings.size(); ++i)
+  m_scan.ranges.length(static_cast<CORBA::ULong>(readings.size()));
+  for (CORBA::ULong i = 0; i < readings.size(); ++i)
     m_scan.ranges[i] = readings[i];
   ASSERT_TRUE(m_scanWriter.write());
 }

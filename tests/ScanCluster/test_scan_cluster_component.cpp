@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"ScanCountAbove383", {{"scan_count", "384"}}, 800, false},
                       UnusableCase{"LargestScanCount", {{"scan_count", "2147483647"}}, 800, false},
                       UnusableCase{"EmptyScanWithEmptyWindow", {{"scan_count", "-1"}}, 0, true}),
-    [](const ::testing::TestParamInfo<UnusableCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<UnusableCase>& paramInfo) { return paramInfo.param.name; });
 
 // Readings no sensor gives count as no reading, like 0.
 class BadReadingTest : public ScanClusterTest, public ::testing::WithParamInterface<double>

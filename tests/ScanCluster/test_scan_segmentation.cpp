@@ -124,8 +124,8 @@ TEST_P(SegmentationTest, PublishesTheMaskedScan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SegmentationTest, ::testing::ValuesIn(segmentationCases()),
-                         [](const ::testing::TestParamInfo<SegmentationCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<SegmentationCase>& paramInfo) {
+                           return paramInfo.param.name;
                          });
 
 TEST_F(ScanClusterTest, KeptClusterLeavesItsCentre)

@@ -78,8 +78,8 @@ Scan objectScan()
 RTC::RangeData rangeData(const Scan& scan)
 {
   RTC::RangeData data{};
-  data.ranges.length(scan.readings().size());
-  for (size_t i = 0; i < scan.readings().size(); ++i)
+  data.ranges.length(static_cast<CORBA::ULong>(scan.readings().size()));
+  for (CORBA::ULong i = 0; i < scan.readings().size(); ++i)
     data.ranges[i] = scan.readings()[i];
   return data;
 }
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"TooLongNone", 384, 4001, {{250, 100, kWhite}, {250, 250, kWhite}}},
         RayCase{"ZeroNone", 384, 0, {{250, 250, kWhite}}},
         RayCase{"NegativeNone", 384, -500, {{250, 320, kWhite}, {250, 350, kWhite}}}),
-    [](const ::testing::TestParamInfo<RayCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RayCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(ScanViewDrawingTest, KeptReadingsShowRedOverTheirGreenRays)
 {

@@ -41,7 +41,7 @@ protected:
     ASSERT_TRUE(harness->outPort("position").connect(positionIn));
   }
 
-  void send(const cv::Mat& frame) { frameOut.write(toCameraImage(frame)); }
+  void send(const cv::Mat& picture) { frameOut.write(toCameraImage(picture)); }
   void send(const RTC::CameraImage& image) { frameOut.write(image); }
 
   // Activates and waits until the new worker has made its first pass.
@@ -52,9 +52,9 @@ protected:
     ASSERT_TRUE(surroundings->awaitPauses(rests + 1));
   }
   // Activates with a frame waiting and lets the worker search it once.
-  void activateOn(const cv::Mat& frame)
+  void activateOn(const cv::Mat& picture)
   {
-    send(frame);
+    send(picture);
     activateAndAwaitFirstPass();
   }
 

@@ -129,13 +129,13 @@ class SearchTestFrame : public SearchSteps,
 
 TEST_P(SearchTestFrame, FindsItsBodyNearWhereTheDataSays)
 {
-  const std::vector<cv::Rect> bodies =
+  const std::vector<cv::Rect> detected =
       found(prepared(greyFrame(GetParam().file), 1.2f), {1.2f, 60, 60});
 
   const torso_test::Corners expected = torso_test::frameCorners(GetParam().body);
-  EXPECT_TRUE(std::any_of(bodies.begin(), bodies.end(), [&](const cv::Rect& body) {
+  EXPECT_TRUE(std::any_of(detected.begin(), detected.end(), [&](const cv::Rect& body) {
     return torso_test::isNear(torso_test::frameCorners(body), expected);
-  })) << bodies.size() << " bodies, none near " << GetParam().body;
+  })) << detected.size() << " bodies, none near " << GetParam().body;
 }
 
 INSTANTIATE_TEST_SUITE_P(TestFrames, SearchTestFrame, torso_test::kTestFrames);

@@ -42,7 +42,7 @@ TEST_F(FadingDisplayTest, GreenFadesOverThirtyCyclesThenTheRectangleIsForgotten)
   {
     if (cycle > 0)
       harness->tick();
-    EXPECT_EQ(shownAtTopEdge(), cv::Vec3b(0, expectedGreen[cycle], 0)) << "cycle " << cycle;
+    EXPECT_EQ(shownAtTopEdge(), cv::Vec3b(0, static_cast<uchar>(expectedGreen[cycle]), 0)) << "cycle " << cycle;
   }
   harness->tick();
   EXPECT_EQ(shownAtTopEdge(), kGrey);

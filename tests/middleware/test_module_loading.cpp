@@ -43,7 +43,7 @@ public:
   // nothing when the chain let nothing through.
   std::vector<long> pass(long value)
   {
-    m_feedValue.data = value;
+    m_feedValue.data = static_cast<CORBA::Long>(value);
     m_feed.write();
     m_first->getExecutionContext().tick();
     m_second->getExecutionContext().tick();

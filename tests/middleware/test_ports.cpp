@@ -41,7 +41,7 @@ TEST(Ports, DeliversSamplesInTheOrderWritten)
   LongLink link;
   for (long value : {3, 1, 4, 1, 5})
   {
-    link.writeValue.data = value;
+    link.writeValue.data = static_cast<CORBA::Long>(value);
     EXPECT_TRUE(link.writer.write());
   }
   EXPECT_TRUE(link.reader.isNew());

@@ -57,7 +57,7 @@ TEST(StoppedReader, HoldsUpNeitherTheWriterNorItsOtherReader)
   stoppedHost.resume();
   const long cycles = cycleAtResume - cycleAtStop;
   std::cout << "reader stopped for " << stoppedSeconds << " s: the writer ran " << cycles << " cycles ("
-            << cycles / stoppedSeconds << " Hz of " << kRate << "); the stopped link: " << stoppedLinkText
+            << static_cast<double>(cycles) / stoppedSeconds << " Hz of " << kRate << "); the stopped link: " << stoppedLinkText
             << std::endl;
   EXPECT_GE(cycles, stoppedSeconds * kRate / 2);
   ASSERT_TRUE(dropping) << "waited for the link to the stopped reader to list dropped samples; it lists: "

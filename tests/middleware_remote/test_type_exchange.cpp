@@ -53,10 +53,10 @@ TYPED_TEST(TypeExchange, ValuesCrossTwoProcessesIntactAndInOrder)
 {
   using DataType = TypeParam;
   const std::string type = typeName<DataType>();
-  RemoteSystem& system = this->system;
-  system.startHost("A", "Echo");
-  system.startHost("B", "Echo");
-  ASSERT_TRUE(succeeded(system.ctl({"connect", "A." + type + "_out", "B." + type + "_in"})));
+  RemoteSystem& remote = this->system;
+  remote.startHost("A", "Echo");
+  remote.startHost("B", "Echo");
+  ASSERT_TRUE(succeeded(remote.ctl({"connect", "A." + type + "_out", "B." + type + "_in"})));
   // A's link to B comes first, so whatever the test sees from A, B has.
   CollectingPort fromA(RTC::dataTypeId<DataType>());
   CollectingPort fromB(RTC::dataTypeId<DataType>());
@@ -65,15 +65,15 @@ TYPED_TEST(TypeExchange, ValuesCrossTwoProcessesIntactAndInOrder)
 
   // Each component is held while the samples reach its buffer, so that all
   // of them wait there together and must leave in the order they came.
-  ASSERT_TRUE(succeeded(system.ctl({"deactivate", "A"})));
-  ASSERT_TRUE(succeeded(system.ctl({"deactivate", "B"})));
-  RTCRemote::InPortControl_var first = system.inPort("A", type + "_in");
+  ASSERT_TRUE(succeeded(remote.ctl({"deactivate", "A"})));
+  ASSERT_TRUE(succeeded(remote.ctl({"deactivate", "B"})));
+  RTCRemote::InPortControl_var first = remote.inPort("A", type + "_in");
   const int count = 2 * kSampleKinds;
   for (int i = 0; i < count; ++i)
     ASSERT_EQ(RTCRemote::PUT_OK, putValue(first, sampleOf<DataType>(i))) << "sample " << i;
-  ASSERT_TRUE(succeeded(system.ctl({"activate", "A"})));
+  ASSERT_TRUE(succeeded(remote.ctl({"activate", "A"})));
   this->expectSamples(fromA, count);
-  ASSERT_TRUE(succeeded(system.ctl({"activate", "B"})));
+  ASSERT_TRUE(succeeded(remote.ctl({"activate", "B"})));
   this->expectSamples(fromB, count);
 }
 }  // namespace

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"Empty", 0, 0, 0, FrameBytes::Exact, false, false, false},
         FrameCase{"NoWidth", 0, 480, 0, FrameBytes::Exact, false, false, false},
         FrameCase{"NoHeightWithBytes", 640, 0, 5, FrameBytes::Surplus, false, false, false}),
-    [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FrameCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(CameraFrame, TheViewSharesTheBytesRowByRowBlueGreenRed)
 {

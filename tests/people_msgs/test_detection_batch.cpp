@@ -73,5 +73,5 @@ INSTANTIATE_TEST_SUITE_P(
                    {true, false, true, false}},
         StreamCase{"BackToAnEarlierSecond", {stamp(6), stamp(5), stamp(5)}, {true, true, false}},
         StreamCase{"NanosecondsDoNotSplit", {stamp(5, 1), stamp(5, 999999999)}, {true, false}}),
-    [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StreamCase>& paramInfo) { return paramInfo.param.name; });
 }  // namespace

@@ -27,5 +27,5 @@ INSTANTIATE_TEST_SUITE_P(
                     PixelCase{"OtherGreenElseBlack", cv::Vec3b(0, 255, 0), false},
                     PixelCase{"GreenOneBelowOther", cv::Vec3b(255, 254, 255), true},
                     PixelCase{"Black", cv::Vec3b(0, 0, 0), true}),
-    [](const testing::TestParamInfo<PixelCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<PixelCase>& paramInfo) { return paramInfo.param.name; });
 }  // namespace

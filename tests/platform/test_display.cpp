@@ -74,5 +74,5 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"WAYLAND_DISPLAY", "wayland-0"}, {"QT_QPA_PLATFORM", "wayland"}},
                     true},
         DisplayCase{"QtWaylandWithoutWayland", {{"QT_QPA_PLATFORM", "wayland"}}, false}),
-    [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DisplayCase>& paramInfo) { return paramInfo.param.name; });
 }  // namespace

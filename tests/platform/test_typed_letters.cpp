@@ -84,5 +84,5 @@ INSTANTIATE_TEST_SUITE_P(
         PairingCase{"APressNotReportedWithinASecondIsForgotten",
                     {{'q', kShift, 0}, {'q', kNone, 1500}},
                     {{'q', 1600, 'q'}, {'q', 1600, std::nullopt}}}),
-    [](const ::testing::TestParamInfo<PairingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PairingCase>& paramInfo) { return paramInfo.param.name; });
 }  // namespace

@@ -217,7 +217,7 @@ TEST(ValueConfirmComponent, AFailedRemovalOnTheOutSideNeverLetsMixedTypesRun)
   // With the in side on TimedShort and the out side on TimedLong the
   // component stays out of the active state, so no value is handled.
   Sender<RTC::TimedShort> sender(h.inPort("TimedShort_in"));
-  sender.send(timed<RTC::TimedShort>(5));
+  sender.send(timed<RTC::TimedShort>(CORBA::Short{5}));
   testing::internal::CaptureStdout();
   h.tick();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

@@ -119,5 +119,5 @@ TEST_P(ValueConfirmProcess, AsksAboutTheValueAndForwardsItOnlyOnYes)
 INSTANTIATE_TEST_SUITE_P(Answers, ValueConfirmProcess,
                          ::testing::Values(Answer{"true", "Answer:Yes", "true", true},
                                            Answer{"false", "Answer:No", "false", false}),
-                         [](const ::testing::TestParamInfo<Answer>& info) { return std::string(info.param.result); });
+                         [](const ::testing::TestParamInfo<Answer>& paramInfo) { return std::string(paramInfo.param.result); });
 }  // namespace

@@ -53,9 +53,9 @@ RTCRemote::PortProfileList* ComponentObject::ports()
       profile.name = port.getName().c_str();
       profile.isInPort = in != nullptr;
       profile.dataType = port.dataType().c_str();
-      profile.rejected = in ? in->rejectedCount() : 0;
-      profile.dropped = in ? in->droppedCount() : 0;
-      profile.failedWrites = out ? out->failedWrites() : 0;
+      profile.rejected = in ? static_cast<CORBA::ULong>(in->rejectedCount()) : 0;
+      profile.dropped = in ? static_cast<CORBA::ULong>(in->droppedCount()) : 0;
+      profile.failedWrites = out ? static_cast<CORBA::ULong>(out->failedWrites()) : 0;
       const auto connections = port.connections();
       profile.connections.length(static_cast<CORBA::ULong>(connections.size()));
       for (CORBA::ULong i = 0; i < connections.size(); ++i)
