@@ -5,6 +5,8 @@
 
 #include "ScanViewDrawing.h"
 
+namespace scan_cluster
+{
 namespace
 {
 const char* const kScanViewTitle = "URG_Data";
@@ -76,3 +78,4 @@ void pumpScanViewOnce(platform::Surroundings& surroundings)
   if (surroundings.isOpen(kScanViewTitle))
     surroundings.show(kScanViewTitle, currentScanViewPicture());
 }
+}  // namespace scan_cluster
