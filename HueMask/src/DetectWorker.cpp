@@ -170,7 +170,7 @@ void HueMask::readImage()
   shareFrame(m_image);
 }
 
-bool HueMask::processFrame()
+platform::KeyOutcome HueMask::processFrame()
 {
   readImage();
   if (g_resultReady.load(std::memory_order_acquire))
@@ -183,7 +183,8 @@ bool HueMask::processFrame()
     publishMask();
     g_resultReady.store(false, std::memory_order_release);
   }
-  return m_surroundings->pollKey(kKeyPollMs, {kMaskWindow, kMaskedWindow}) == kQuitKey;
+  return platform::keyOutcome(m_surroundings->pollKey(kKeyPollMs, {kMaskWindow, kMaskedWindow}),
+                              kQuitKey);
 }
 
 void HueMask::publishMask()

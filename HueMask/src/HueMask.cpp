@@ -91,7 +91,7 @@ RTC::ReturnCode_t HueMask::onDeactivated(RTC::UniqueId ec_id)
 
 RTC::ReturnCode_t HueMask::onExecute(RTC::UniqueId ec_id)
 {
-  return processFrame() ? RTC::RTC_ERROR : RTC::RTC_OK;
+  return processFrame() == platform::KeyOutcome::QuitKeyPressed ? RTC::RTC_ERROR : RTC::RTC_OK;
 }
 
 RTC::RTObject_impl* HueMaskCreate(RTC::Manager* manager)

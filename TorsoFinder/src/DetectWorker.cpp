@@ -233,7 +233,7 @@ void TorsoFinder::readImage()
   frame.image().copyTo(g_sharedFrame);
 }
 
-bool TorsoFinder::processFrame()
+platform::KeyOutcome TorsoFinder::processFrame()
 {
   readImage();
   if (g_resultReady.load(std::memory_order_acquire))
@@ -243,7 +243,7 @@ bool TorsoFinder::processFrame()
 
   if (!m_drawImage.empty() && m_show_detected_image)
     m_surroundings->show(kWindowTitle, m_drawImage);
-  return m_surroundings->pollKey(kKeyWaitMs, {kWindowTitle}) == kEscapeKey;
+  return platform::keyOutcome(m_surroundings->pollKey(kKeyWaitMs, {kWindowTitle}), kEscapeKey);
 }
 
 void TorsoFinder::publishResult()
