@@ -3,7 +3,7 @@
 namespace
 {
 // clang-format off
-const char* const huemask_spec[] = {
+const char* const huemask_profile[] = {
     "implementation_id", "HueMask",
     "type_name",         "HueMask",
     "description",       "detection",
@@ -108,7 +108,7 @@ extern "C"
 {
   void HueMaskInit(RTC::Manager* manager)
   {
-    coil::Properties profile(huemask_spec);
+    coil::Properties profile(huemask_profile);
     manager->registerFactory(profile, HueMaskCreate, HueMaskDelete);
   }
 }

@@ -10,7 +10,7 @@ namespace scan_cluster
 {
 namespace
 {
-const char* const scancluster_spec[] = {
+const char* const scancluster_profile[] = {
     "implementation_id", "ScanCluster",
     "type_name", "ScanCluster",
     "description", "segmentation",
@@ -37,7 +37,7 @@ const char* const scancluster_spec[] = {
     "conf.__constraints__.show_detection_result", "(0,1)",
     ""};
 
-const std::chrono::milliseconds kPauseAfterScan(100);
+const std::chrono::milliseconds kCyclePause(100);
 
 RTC::RTObject_impl* ScanClusterCreate(RTC::Manager* manager)
 {
@@ -117,7 +117,7 @@ void ScanCluster::runCycle()
   // The pause follows only a scan that was handled whole, the view included.
   if (m_show_detection_result && !updateScanView())
     return;
-  m_surroundings->pause(scan_cluster::kPauseAfterScan);
+  m_surroundings->pause(scan_cluster::kCyclePause);
 }
 
 bool ScanCluster::readLatestScan()
@@ -175,7 +175,7 @@ extern "C"
 {
   void ScanClusterInit(RTC::Manager* manager)
   {
-    coil::Properties profile(scan_cluster::scancluster_spec);
+    coil::Properties profile(scan_cluster::scancluster_profile);
     manager->registerFactory(profile, scan_cluster::ScanClusterCreate,
                              scan_cluster::ScanClusterDelete);
   }
