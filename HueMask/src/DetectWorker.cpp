@@ -22,8 +22,8 @@ namespace
 const int kQuitKey = 113;  // q
 const int kKeyPollMs = 10;
 const std::chrono::milliseconds kWorkerPause(100);
-const char* const kMaskWindow = "mask";
-const char* const kMaskedWindow = "dst";
+const char* const kMaskWindowTitle = "mask";
+const char* const kMaskedWindowTitle = "dst";
 const int kWorkWidth = people_msgs::kFrameWidth;
 const int kWorkHeight = people_msgs::kFrameHeight;
 
@@ -170,20 +170,21 @@ void HueMask::readImage()
   shareFrame(m_image);
 }
 
-bool HueMask::processFrame()
+platform::KeyOutcome HueMask::processFrame()
 {
   readImage();
   if (g_resultReady.load(std::memory_order_acquire))
   {
     if (m_show_detected_image)
     {
-      m_surroundings->show(kMaskWindow, g_maskImage);
-      m_surroundings->show(kMaskedWindow, g_maskedImage);
+      m_surroundings->show(kMaskWindowTitle, g_maskImage);
+      m_surroundings->show(kMaskedWindowTitle, g_maskedImage);
     }
     publishMask();
     g_resultReady.store(false, std::memory_order_release);
   }
-  return m_surroundings->pollKey(kKeyPollMs, {kMaskWindow, kMaskedWindow}) == kQuitKey;
+  return platform::keyOutcome(
+      m_surroundings->pollKey(kKeyPollMs, {kMaskWindowTitle, kMaskedWindowTitle}), kQuitKey);
 }
 
 void HueMask::publishMask()

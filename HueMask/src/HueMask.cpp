@@ -3,7 +3,7 @@
 namespace
 {
 // clang-format off
-const char* const huemask_spec[] = {
+const char* const huemask_profile[] = {
     "implementation_id", "HueMask",
     "type_name",         "HueMask",
     "description",       "detection",
@@ -91,7 +91,7 @@ RTC::ReturnCode_t HueMask::onDeactivated(RTC::UniqueId ec_id)
 
 RTC::ReturnCode_t HueMask::onExecute(RTC::UniqueId ec_id)
 {
-  return processFrame() ? RTC::RTC_ERROR : RTC::RTC_OK;
+  return processFrame() == platform::KeyOutcome::QuitKeyPressed ? RTC::RTC_ERROR : RTC::RTC_OK;
 }
 
 RTC::RTObject_impl* HueMaskCreate(RTC::Manager* manager)
@@ -108,7 +108,7 @@ extern "C"
 {
   void HueMaskInit(RTC::Manager* manager)
   {
-    coil::Properties profile(huemask_spec);
+    coil::Properties profile(huemask_profile);
     manager->registerFactory(profile, HueMaskCreate, HueMaskDelete);
   }
 }

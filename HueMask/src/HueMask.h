@@ -12,6 +12,7 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
+#include "platform/KeyOutcome.h"
 #include "platform/Surroundings.h"
 
 class HueMask : public RTC::DataFlowComponentBase
@@ -37,8 +38,7 @@ private:
   void startDetectThread();
   void stopDetectThread();
   void readImage();
-  // True when the quit key was pressed.
-  bool processFrame();
+  platform::KeyOutcome processFrame();
   void publishMask();
 
   bool m_show_detected_image;

@@ -109,12 +109,13 @@ void composeFusionView(FusionInputs& inputs, const RTC::RangeList& ranges, int f
   }
 }
 
-bool showFusionView(platform::Surroundings& surroundings, const cv::Mat& view)
+platform::KeyOutcome showFusionView(platform::Surroundings& surroundings, const cv::Mat& view)
 {
   surroundings.show(kWindowTitle, view);
-  if (surroundings.pollKey(kKeyPollMs, {kWindowTitle}) == kQuitKey)
-    return true;
-  surroundings.pause(kCyclePause);
-  return false;
+  const platform::KeyOutcome outcome =
+      platform::keyOutcome(surroundings.pollKey(kKeyPollMs, {kWindowTitle}), kQuitKey);
+  if (outcome == platform::KeyOutcome::Continue)
+    surroundings.pause(kCyclePause);
+  return outcome;
 }
 }  // namespace fusion

@@ -7,6 +7,7 @@
 
 #include "FusionInputs.h"
 #include "ScanSegments.h"
+#include "platform/KeyOutcome.h"
 #include "platform/Surroundings.h"
 
 namespace fusion
@@ -32,7 +33,7 @@ void drawDetection(cv::Mat& view, const RTC::PointCloud& detection, int strength
 void composeFusionView(FusionInputs& inputs, const RTC::RangeList& ranges, int faceCount,
                        int bodyCount);
 
-// Shows the picture in "original_image" and polls the keyboard for 10 ms;
-// true when q was pressed, otherwise false after the 50 ms pause.
-bool showFusionView(platform::Surroundings& surroundings, const cv::Mat& view);
+// Shows the picture in "original_image" and polls the keyboard for 10 ms for
+// q; pauses 50 ms unless q was pressed.
+platform::KeyOutcome showFusionView(platform::Surroundings& surroundings, const cv::Mat& view);
 }  // namespace fusion

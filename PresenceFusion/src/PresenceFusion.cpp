@@ -142,10 +142,10 @@ RTC::ReturnCode_t PresenceFusion::onDeactivated(RTC::UniqueId)
 
 RTC::ReturnCode_t PresenceFusion::onExecute(RTC::UniqueId)
 {
-  return estimateHumans() ? RTC::RTC_ERROR : RTC::RTC_OK;
+  return estimateHumans() == platform::KeyOutcome::QuitKeyPressed ? RTC::RTC_ERROR : RTC::RTC_OK;
 }
 
-bool PresenceFusion::estimateHumans()
+platform::KeyOutcome PresenceFusion::estimateHumans()
 {
   for (fusion::HumanCandidate& candidate : m_candidates)
     candidate.reset();

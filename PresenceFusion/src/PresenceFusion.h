@@ -14,6 +14,7 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
+#include "platform/KeyOutcome.h"
 #include "platform/Surroundings.h"
 
 class PresenceFusion : public RTC::DataFlowComponentBase
@@ -69,8 +70,8 @@ protected:
   RTC::OutPort<RTC::TimedPose3D> m_HumanOut;
 
 private:
-  // One cycle; true when the quit key was pressed.
-  bool estimateHumans();
+  // One cycle.
+  platform::KeyOutcome estimateHumans();
   void readInputs();
   // The console report of every candidate and the position of every
   // accepted one on "TargetPoint" and "Human".

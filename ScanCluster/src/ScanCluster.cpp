@@ -6,9 +6,11 @@
 #include "ScanView.h"
 #include "rtm/FaultReport.h"
 
+namespace scan_cluster
+{
 namespace
 {
-const char* const scancluster_spec[] = {
+const char* const scancluster_profile[] = {
     "implementation_id", "ScanCluster",
     "type_name", "ScanCluster",
     "description", "segmentation",
@@ -35,7 +37,7 @@ const char* const scancluster_spec[] = {
     "conf.__constraints__.show_detection_result", "(0,1)",
     ""};
 
-const std::chrono::milliseconds kPauseAfterScan(100);
+const std::chrono::milliseconds kCyclePause(100);
 
 RTC::RTObject_impl* ScanClusterCreate(RTC::Manager* manager)
 {
@@ -47,6 +49,7 @@ void ScanClusterDelete(RTC::RTObject_impl* component)
   delete component;
 }
 }  // namespace
+}  // namespace scan_cluster
 
 ScanCluster::ScanCluster(RTC::Manager* manager)
     : RTC::DataFlowComponentBase(manager),
@@ -75,13 +78,13 @@ RTC::ReturnCode_t ScanCluster::onInitialize()
   bindParameter("max_object_size", m_max_object_size, "600");
   bindParameter("min_object_size", m_min_object_size, "150");
   bindParameter("show_detection_result", m_show_detection_result, "0");
-  initRangeBuffers(kMaskedScanLength);
+  initRangeBuffers(scan_cluster::kMaskedScanLength);
   return RTC::RTC_OK;
 }
 
 RTC::ReturnCode_t ScanCluster::onActivated(RTC::UniqueId ec_id)
 {
-  openScanView(*m_surroundings);
+  scan_cluster::openScanView(*m_surroundings);
   return RTC::RTC_OK;
 }
 
@@ -98,13 +101,13 @@ RTC::ReturnCode_t ScanCluster::onExecute(RTC::UniqueId ec_id)
 
 void ScanCluster::runCycle()
 {
-  int start[kClusterSlots] = {};
-  int end[kClusterSlots] = {};
+  int start[scan_cluster::kClusterSlots] = {};
+  int end[scan_cluster::kClusterSlots] = {};
   if (!readLatestScan())
     return;
   // A scan the window does not fit is dropped whole, so that a bad scan or
   // setting never stops the component.
-  const std::string problem = scanProblem(m_Range.ranges.length(), segmentationLimits());
+  const std::string problem = scan_cluster::scanProblem(m_Range.ranges.length(), segmentationLimits());
   if (!problem.empty())
   {
     RTC::reportFault(getInstanceName(), problem + "; scan skipped");
@@ -114,7 +117,7 @@ void ScanCluster::runCycle()
   // The pause follows only a scan that was handled whole, the view included.
   if (m_show_detection_result && !updateScanView())
     return;
-  m_surroundings->pause(kPauseAfterScan);
+  m_surroundings->pause(scan_cluster::kCyclePause);
 }
 
 bool ScanCluster::readLatestScan()
@@ -126,30 +129,32 @@ bool ScanCluster::readLatestScan()
   return true;
 }
 
-void ScanCluster::segmentScan(int start[kClusterSlots], int end[kClusterSlots])
+void ScanCluster::segmentScan(int start[scan_cluster::kClusterSlots],
+                              int end[scan_cluster::kClusterSlots])
 {
-  segmentRanges(segmentationLimits(), m_Range.ranges, start, end, g_objectCentres,
-                m_Segmentated_Range.ranges);
+  scan_cluster::segmentRanges(segmentationLimits(), m_Range.ranges, start, end,
+                              scan_cluster::g_objectCentres, m_Segmentated_Range.ranges);
   m_Segmentated_RangeOut.write();
 }
 
 bool ScanCluster::updateScanView()
 {
-  if (m_Range.ranges.length() < static_cast<CORBA::ULong>(kMaskedScanLength))
+  if (m_Range.ranges.length() < static_cast<CORBA::ULong>(scan_cluster::kMaskedScanLength))
   {
-    RTC::reportFault(getInstanceName(), "a scan of " + std::to_string(m_Range.ranges.length()) +
-                                            " readings is too short for the scan view, which needs " +
-                                            std::to_string(kMaskedScanLength) + "; view not updated");
+    RTC::reportFault(getInstanceName(),
+                     "a scan of " + std::to_string(m_Range.ranges.length()) +
+                         " readings is too short for the scan view, which needs " +
+                         std::to_string(scan_cluster::kMaskedScanLength) + "; view not updated");
     return false;
   }
-  storeRawScan(m_Range);
-  storeSegmentedScan(m_Segmentated_Range);
-  storeObjectCentres(g_objectCentres);
-  pumpScanViewOnce(*m_surroundings);
+  scan_cluster::storeRawScan(m_Range);
+  scan_cluster::storeSegmentedScan(m_Segmentated_Range);
+  scan_cluster::storeObjectCentres(scan_cluster::g_objectCentres);
+  scan_cluster::pumpScanViewOnce(*m_surroundings);
   return true;
 }
 
-SegmentationLimits ScanCluster::segmentationLimits() const
+scan_cluster::SegmentationLimits ScanCluster::segmentationLimits() const
 {
   return {m_max_detectable_distance, m_devide_distance, m_scan_count, m_max_object_size,
           m_min_object_size};
@@ -170,7 +175,8 @@ extern "C"
 {
   void ScanClusterInit(RTC::Manager* manager)
   {
-    coil::Properties profile(scancluster_spec);
-    manager->registerFactory(profile, ScanClusterCreate, ScanClusterDelete);
+    coil::Properties profile(scan_cluster::scancluster_profile);
+    manager->registerFactory(profile, scan_cluster::ScanClusterCreate,
+                             scan_cluster::ScanClusterDelete);
   }
 }

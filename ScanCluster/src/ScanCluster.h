@@ -35,11 +35,11 @@ public:
 private:
   void runCycle();
   bool readLatestScan();
-  void segmentScan(int start[kClusterSlots], int end[kClusterSlots]);
+  void segmentScan(int start[scan_cluster::kClusterSlots], int end[scan_cluster::kClusterSlots]);
   // False when the scan is too short for the view, which is then left as it was.
   bool updateScanView();
   void initRangeBuffers(int count);
-  SegmentationLimits segmentationLimits() const;
+  scan_cluster::SegmentationLimits segmentationLimits() const;
 
   int m_max_detectable_distance;
   int m_devide_distance;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace scan_cluster
+{
 ObjectCentre g_objectCentres[kClusterSlots];
 
 namespace
@@ -113,3 +115,4 @@ void segmentRanges(const SegmentationLimits& limits, RTC::RangeList& ranges,
     masked[n] = inWindow && inside ? ranges[n] : people_msgs::kNoReading;
   }
 }
+}  // namespace scan_cluster

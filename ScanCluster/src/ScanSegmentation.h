@@ -7,6 +7,8 @@
 #include "people_msgs/MaskedScan.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
+namespace scan_cluster
+{
 constexpr int kClusterSlots = people_msgs::kClusterSlots;
 constexpr int kMaskedScanLength = people_msgs::kMaskedScanSteps;
 // Largest "scan_count" whose window keeps a reading before it and ends
@@ -45,3 +47,4 @@ std::string scanProblem(unsigned long readings, const SegmentationLimits& limits
 void segmentRanges(const SegmentationLimits& limits, RTC::RangeList& ranges,
                    int start[kClusterSlots], int end[kClusterSlots],
                    ObjectCentre centres[kClusterSlots], RTC::RangeList& masked);
+}  // namespace scan_cluster

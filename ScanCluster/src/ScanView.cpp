@@ -5,9 +5,11 @@
 
 #include "ScanViewDrawing.h"
 
+namespace scan_cluster
+{
 namespace
 {
-const char* const kScanViewTitle = "URG_Data";
+const char* const kWindowTitle = "URG_Data";
 
 int g_rawScanView[kViewSteps];
 int g_segmentedScanView[kViewSteps];
@@ -51,7 +53,7 @@ int openScanView(platform::Surroundings& surroundings)
   if (g_scanViewOpened)
     return 1;
   g_scanViewOpened = true;
-  return surroundings.show(kScanViewTitle, currentScanViewPicture()) ? 0 : 1;
+  return surroundings.show(kWindowTitle, currentScanViewPicture()) ? 0 : 1;
 }
 
 void storeRawScan(RTC::RangeData scan)
@@ -73,6 +75,7 @@ void pumpScanViewOnce(platform::Surroundings& surroundings)
 {
   // The window service handles the window's events on its own thread; what
   // is left here is the redraw, and only while the window is open.
-  if (surroundings.isOpen(kScanViewTitle))
-    surroundings.show(kScanViewTitle, currentScanViewPicture());
+  if (surroundings.isOpen(kWindowTitle))
+    surroundings.show(kWindowTitle, currentScanViewPicture());
 }
+}  // namespace scan_cluster

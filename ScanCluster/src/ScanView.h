@@ -8,6 +8,8 @@
 #include "ScanSegmentation.h"
 #include "platform/Surroundings.h"
 
+namespace scan_cluster
+{
 // Opens the window; a second opening in the process keeps the first window.
 int openScanView(platform::Surroundings& surroundings);
 // Each stores the first kMaskedScanLength readings of its scan.
@@ -16,3 +18,4 @@ void storeSegmentedScan(RTC::RangeData scan);
 void storeObjectCentres(const ObjectCentre centres[kClusterSlots]);
 // Handles at most one waiting window message and redraws; never waits.
 void pumpScanViewOnce(platform::Surroundings& surroundings);
+}  // namespace scan_cluster

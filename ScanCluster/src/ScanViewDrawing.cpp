@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace scan_cluster
+{
 namespace
 {
 // The view's own pi, coarser than the segmentation's; it decides which pixel
@@ -95,3 +97,4 @@ cv::Mat drawScanView(const int raw[kViewSteps], const int segmented[kViewSteps],
   drawCentres(picture, centres, scale);
   return picture;
 }
+}  // namespace scan_cluster

@@ -6,6 +6,8 @@
 
 #include "ScanSegmentation.h"
 
+namespace scan_cluster
+{
 // One entry per step of a full turn; scans fill the first kMaskedScanLength.
 constexpr int kViewSteps = people_msgs::kStepsPerTurn;
 // The picture is kViewSize x kViewSize pixels.
@@ -27,3 +29,4 @@ cv::Mat drawScanView(const int raw[kViewSteps], const int segmented[kViewSteps],
 
 // The picture of what the scan view holds now (ScanView.cpp).
 cv::Mat currentScanViewPicture();
+}  // namespace scan_cluster

@@ -29,9 +29,9 @@
 namespace
 {
 const char* const kWindowTitle = "Detect result";
-const int kEscapeKey = 27;
-const int kKeyWaitMs = 10;
-const std::chrono::milliseconds kWorkerRest(500);
+const int kQuitKey = 27;  // escape
+const int kKeyPollMs = 10;
+const std::chrono::milliseconds kWorkerPause(500);
 // Cycles over which the last batch's rectangles fade to black.
 const int kFadeCycles = 30;
 // "現在検出している上体の数：" in Shift-JIS, as the console has always shown it.
@@ -118,7 +118,7 @@ void detectThread(std::shared_ptr<platform::Surroundings> surroundings)
   {
     if (!g_resultReady.load(std::memory_order_acquire))
       searchSharedFrame(scratch);
-    surroundings->rest(kWorkerRest, g_running);
+    surroundings->rest(kWorkerPause, g_running);
   }
 }
 }  // namespace
@@ -233,7 +233,7 @@ void TorsoFinder::readImage()
   frame.image().copyTo(g_sharedFrame);
 }
 
-bool TorsoFinder::processFrame()
+platform::KeyOutcome TorsoFinder::processFrame()
 {
   readImage();
   if (g_resultReady.load(std::memory_order_acquire))
@@ -243,7 +243,7 @@ bool TorsoFinder::processFrame()
 
   if (!m_drawImage.empty() && m_show_detected_image)
     m_surroundings->show(kWindowTitle, m_drawImage);
-  return m_surroundings->pollKey(kKeyWaitMs, {kWindowTitle}) == kEscapeKey;
+  return platform::keyOutcome(m_surroundings->pollKey(kKeyPollMs, {kWindowTitle}), kQuitKey);
 }
 
 void TorsoFinder::publishResult()

@@ -91,7 +91,7 @@ RTC::ReturnCode_t TorsoFinder::onDeactivated(RTC::UniqueId ec_id)
 
 RTC::ReturnCode_t TorsoFinder::onExecute(RTC::UniqueId ec_id)
 {
-  return processFrame() ? RTC::RTC_ERROR : RTC::RTC_OK;
+  return processFrame() == platform::KeyOutcome::QuitKeyPressed ? RTC::RTC_ERROR : RTC::RTC_OK;
 }
 
 RTC::RTObject_impl* TorsoFinderCreate(RTC::Manager* manager)

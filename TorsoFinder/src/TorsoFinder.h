@@ -18,6 +18,7 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
+#include "platform/KeyOutcome.h"
 #include "platform/Surroundings.h"
 
 class TorsoFinder : public RTC::DataFlowComponentBase
@@ -45,14 +46,13 @@ private:
     DownscaleInvalid,
   };
 
-  // The work behind the callbacks, in DetectWorker.cpp. processFrame is true
-  // when escape was pressed.
+  // The work behind the callbacks, in DetectWorker.cpp.
   DetectorSetup initDetector();
   void resetDetectState();
   void startDetectThread();
   void stopDetectThread();
   void readImage();
-  bool processFrame();
+  platform::KeyOutcome processFrame();
   void publishResult();
   void fadeRememberedBodies();
   void drawBody(const cv::Rect& body, double intensity);

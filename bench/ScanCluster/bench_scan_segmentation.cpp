@@ -8,6 +8,12 @@
 
 namespace
 {
+using scan_cluster::g_objectCentres;
+using scan_cluster::kClusterSlots;
+using scan_cluster::kMaskedScanLength;
+using scan_cluster::segmentRanges;
+using scan_cluster::SegmentationLimits;
+
 // Walls at 2.5 m with a few people-sized objects in front of them and some
 // readings beyond range.
 RTC::RangeList sampleScan()

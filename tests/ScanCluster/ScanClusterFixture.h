@@ -15,6 +15,8 @@
 
 namespace scan_cluster_test
 {
+using scan_cluster::kMaskedScanLength;
+
 using Readings = std::vector<double>;
 using Settings = std::vector<std::pair<std::string, std::string>>;
 

@@ -4,6 +4,9 @@
 
 namespace scan_cluster_test
 {
+using scan_cluster::g_objectCentres;
+using scan_cluster::kClusterSlots;
+
 namespace
 {
 struct SegmentationCase

@@ -20,6 +20,17 @@
 
 namespace scan_cluster_test
 {
+using scan_cluster::currentScanViewPicture;
+using scan_cluster::drawScanView;
+using scan_cluster::g_objectCentres;
+using scan_cluster::kClusterSlots;
+using scan_cluster::kViewSteps;
+using scan_cluster::ObjectCentre;
+using scan_cluster::ScanViewScale;
+using scan_cluster::storeObjectCentres;
+using scan_cluster::storeRawScan;
+using scan_cluster::storeSegmentedScan;
+
 namespace
 {
 // Blue-green-red, as OpenCV keeps them.
