@@ -44,8 +44,8 @@ void markSkin(const cv::Mat& hsv, const HsvThresholds& thresholds, cv::Mat& firs
     {
       cv::v_uint8x16 h, s, v;
       cv::v_load_deinterleave(pixel + 3 * x, h, s, v);
-      const cv::v_uint8x16 skin = (h >= lowH) & (h <= highH) & (s >= lowS) & (s <= highS) &
-                                  (v >= lowV) & (v <= highV);
+      const cv::v_uint8x16 skin =
+          (h >= lowH) & (h <= highH) & (s >= lowS) & (s <= highS) & (v >= lowV) & (v <= highV);
       cv::v_store(out + x, ~skin);
     }
 #endif

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "coil/Properties.h"
+#include "platform/KeyOutcome.h"
+#include "platform/Surroundings.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -12,8 +14,6 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
-#include "platform/KeyOutcome.h"
-#include "platform/Surroundings.h"
 
 class HueMask : public RTC::DataFlowComponentBase
 {

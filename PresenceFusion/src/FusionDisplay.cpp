@@ -43,8 +43,9 @@ int pixelCoordinate(double value)
 
 void drawSegments(cv::Mat& view, const SegmentTables& segments, const RTC::RangeList& ranges)
 {
-  const cv::Point sensor(static_cast<int>(kFrameWidth / 2.0),
-                         static_cast<int>(rowOfVerticalAngle(std::atan2(kSensorBelow, kSensorAhead))));
+  const cv::Point sensor(
+      static_cast<int>(kFrameWidth / 2.0),
+      static_cast<int>(rowOfVerticalAngle(std::atan2(kSensorBelow, kSensorAhead))));
   bool pen = false;
   for (int step = kFirstDrawnStep; step <= kLastDrawnStep; ++step)
   {

@@ -165,8 +165,10 @@ void locateCandidates(CandidateTable& candidates, int count, const SegmentTables
     HumanCandidate& candidate = candidates[k];
     const cv::Point2d face = centreOf(candidate.faceRect);
     const cv::Point2d body = centreOf(candidate.bodyRect);
-    candidate.FL = face.x != 0.0 && locateOnScan(face.x, face.y, segments, ranges, candidate.humanPose);
-    candidate.BL = body.x != 0.0 && locateOnScan(body.x, body.y, segments, ranges, candidate.humanPose);
+    candidate.FL =
+        face.x != 0.0 && locateOnScan(face.x, face.y, segments, ranges, candidate.humanPose);
+    candidate.BL =
+        body.x != 0.0 && locateOnScan(body.x, body.y, segments, ranges, candidate.humanPose);
   }
 }
 }  // namespace fusion

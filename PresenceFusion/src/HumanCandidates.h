@@ -25,11 +25,11 @@ struct HumanCandidate
   double faceSkinRate = 0.0;
   RTC::PointCloud bodyRect;  // both corners 0 when the candidate has no body
   double bodySkinRate = 0.0;
-  int FB = 0;  // a face and an upper body were paired
-  int FS = 0;  // skin in the face
-  int BS = 0;  // skin in the body
-  int FL = 0;  // the face centre lies on a scan segment
-  int BL = 0;  // the body centre lies on a scan segment
+  int FB = 0;                    // a face and an upper body were paired
+  int FS = 0;                    // skin in the face
+  int BS = 0;                    // skin in the body
+  int FL = 0;                    // the face centre lies on a scan segment
+  int BL = 0;                    // the body centre lies on a scan segment
   RTC::TimedPose3D humanPose{};  // where it was located, mm; 0 when nowhere
 };
 

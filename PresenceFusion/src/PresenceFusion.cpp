@@ -155,9 +155,9 @@ platform::KeyOutcome PresenceFusion::estimateHumans()
 
   const fusion::EvidenceLimits limits{m_FB_para_width, m_FB_para_height, m_FS_para_rate,
                                       m_BS_para_rate};
-  const int count = fusion::makeCandidates(m_inputs.faces.current, m_faceCount,
-                                           m_inputs.bodies.current, m_torsoCount, limits,
-                                           m_candidates);
+  const int count =
+      fusion::makeCandidates(m_inputs.faces.current, m_faceCount, m_inputs.bodies.current,
+                             m_torsoCount, limits, m_candidates);
   if (m_inputs.skinHeld())
     fusion::rateSkin(m_candidates, count, m_inputs.skin(), limits);
   fusion::locateCandidates(m_candidates, count, m_inputs.segments(), m_Segments.ranges);

@@ -7,6 +7,8 @@
 #include "FusionInputs.h"
 #include "HumanCandidates.h"
 #include "coil/Properties.h"
+#include "platform/KeyOutcome.h"
+#include "platform/Surroundings.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -14,8 +16,6 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
-#include "platform/KeyOutcome.h"
-#include "platform/Surroundings.h"
 
 class PresenceFusion : public RTC::DataFlowComponentBase
 {

@@ -10,6 +10,8 @@ namespace scan_cluster
 {
 namespace
 {
+// One key and its value a line.
+// clang-format off
 const char* const scancluster_profile[] = {
     "implementation_id", "ScanCluster",
     "type_name", "ScanCluster",
@@ -36,6 +38,7 @@ const char* const scancluster_profile[] = {
     "conf.__widget__.show_detection_result", "radio",
     "conf.__constraints__.show_detection_result", "(0,1)",
     ""};
+// clang-format on
 
 const std::chrono::milliseconds kCyclePause(100);
 
@@ -107,7 +110,8 @@ void ScanCluster::runCycle()
     return;
   // A scan the window does not fit is dropped whole, so that a bad scan or
   // setting never stops the component.
-  const std::string problem = scan_cluster::scanProblem(m_Range.ranges.length(), segmentationLimits());
+  const std::string problem =
+      scan_cluster::scanProblem(m_Range.ranges.length(), segmentationLimits());
   if (!problem.empty())
   {
     RTC::reportFault(getInstanceName(), problem + "; scan skipped");

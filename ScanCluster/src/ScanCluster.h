@@ -3,14 +3,14 @@
 // "Segmentated_Range".
 #pragma once
 
-#include "rtm/Manager.h"
+#include "coil/Properties.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
+#include "rtm/Manager.h"
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
-#include "coil/Properties.h"
 
 #include <memory>
 

@@ -89,7 +89,8 @@ void segmentRanges(const SegmentationLimits& limits, RTC::RangeList& ranges,
   {
     if (!(std::fabs(ranges[n] - ranges[n - 1]) > limits.devide_distance))
       continue;
-    if (start[kept] != 0 && closeCluster(limits, ranges, n - 1, start[kept], end[kept], centres[kept]))
+    if (start[kept] != 0 &&
+        closeCluster(limits, ranges, n - 1, start[kept], end[kept], centres[kept]))
       ++kept;
     // With every slot holding a kept cluster, the rest of the window stays
     // unsegmented.

@@ -6,6 +6,8 @@
 
 namespace
 {
+// One key and its value a line.
+// clang-format off
 const char* const torsofinder_profile[] = {
     "implementation_id", "TorsoFinder",
     "type_name", "TorsoFinder",
@@ -30,6 +32,7 @@ const char* const torsofinder_profile[] = {
     "conf.__widget__.show_detected_image", "radio",
     "conf.__constraints__.show_detected_image", "(0,1)",
     ""};
+// clang-format on
 }  // namespace
 
 TorsoFinder::TorsoFinder(RTC::Manager* manager)

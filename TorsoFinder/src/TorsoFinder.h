@@ -11,6 +11,8 @@
 #include <opencv2/core.hpp>
 
 #include "coil/Properties.h"
+#include "platform/KeyOutcome.h"
+#include "platform/Surroundings.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -18,8 +20,6 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
-#include "platform/KeyOutcome.h"
-#include "platform/Surroundings.h"
 
 class TorsoFinder : public RTC::DataFlowComponentBase
 {

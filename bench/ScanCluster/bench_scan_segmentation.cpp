@@ -11,8 +11,8 @@ namespace
 using scan_cluster::g_objectCentres;
 using scan_cluster::kClusterSlots;
 using scan_cluster::kMaskedScanLength;
-using scan_cluster::segmentRanges;
 using scan_cluster::SegmentationLimits;
+using scan_cluster::segmentRanges;
 
 // Walls at 2.5 m with a few people-sized objects in front of them and some
 // readings beyond range.

@@ -51,6 +51,8 @@ CORBA::Octet pixelAt(CORBA::ULong index)
 
 // --- The other process ---------------------------------------------------
 
+// One key and its value a line.
+// clang-format off
 const char* const image_sink_spec[] = {
     "implementation_id", "ImageSink",
     "type_name", "ImageSink",
@@ -65,12 +67,15 @@ const char* const image_sink_spec[] = {
     "lang_type", "compile",
     "",
 };
+// clang-format on
 
 class ImageSink : public RTC::DataFlowComponentBase
 {
 public:
   explicit ImageSink(RTC::Manager* manager)
-      : RTC::DataFlowComponentBase(manager), m_image(), m_imageIn("in", m_image, 64, false, false, 0, 0)
+      : RTC::DataFlowComponentBase(manager),
+        m_image(),
+        m_imageIn("in", m_image, 64, false, false, 0, 0)
   {
   }
   RTC::ReturnCode_t onInitialize() override
@@ -129,7 +134,8 @@ public:
   CORBA::String_var portText = RTC::orb()->object_to_string(port);
   CORBA::String_var bareText = RTC::orb()->object_to_string(bareObject);
   const std::string references = std::string(portText.in()) + "\n" + bareText.in() + "\n";
-  if (write(referenceFd, references.data(), references.size()) != static_cast<ssize_t>(references.size()))
+  if (write(referenceFd, references.data(), references.size()) !=
+      static_cast<ssize_t>(references.size()))
     _exit(1);
   close(referenceFd);
   manager->runManager(false);
@@ -235,8 +241,9 @@ void BM_ImageThroughRemotePort(benchmark::State& state)
       std::this_thread::yield();
     if (link->failures() != 0)
     {
-      state.SkipWithError(("the in-port of the other process did not take the image: " +
-                           link->lastFailure()).c_str());
+      state.SkipWithError(
+          ("the in-port of the other process did not take the image: " + link->lastFailure())
+              .c_str());
       break;
     }
   }

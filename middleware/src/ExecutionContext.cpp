@@ -192,8 +192,8 @@ ReturnCode_t ExecutionContext::invoke(const char* name,
 void ExecutionContext::threadMain()
 {
   using Clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / m_rateHz));
+  const auto period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / m_rateHz));
   auto deadline = Clock::now();
   std::unique_lock<std::mutex> lock(m_mutex);
   while (!m_stopRequested)

@@ -55,7 +55,8 @@ void InPortBase::queue(Waiting waiting)
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bufferedBytes += waiting.bytes;
   m_buffer.push_back(std::move(waiting));
-  while (m_buffer.size() > 1 && (m_buffer.size() > m_bufferLength || m_bufferedBytes > m_bufferBytes))
+  while (m_buffer.size() > 1 &&
+         (m_buffer.size() > m_bufferLength || m_bufferedBytes > m_bufferBytes))
   {
     m_bufferedBytes -= m_buffer.front().bytes;
     m_buffer.pop_front();

@@ -11,7 +11,9 @@ std::shared_ptr<LocalConnection> LocalConnection::create(OutPortBase& writer, In
 }
 
 LocalConnection::LocalConnection(OutPortBase& writer, InPortBase& reader)
-    : Connection(newId(), writer.fullName(), reader.fullName()), m_writer(&writer), m_reader(&reader)
+    : Connection(newId(), writer.fullName(), reader.fullName()),
+      m_writer(&writer),
+      m_reader(&reader)
 {
 }
 

@@ -24,13 +24,16 @@ namespace
 Manager* g_manager = nullptr;
 // Set by the signal handler, read by runManager's thread.
 std::atomic<bool> g_signalled{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only set a lock-free atomic");
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only set a lock-free atomic");
 
 void onTerminationSignal(int)
 {
   g_signalled = true;
 }
 
+// One key and its value a line.
+// clang-format off
 const char* const kDefaults[] = {
     "exec_cxt.periodic.rate", "1000",
     "exec_cxt.periodic.type", "PeriodicExecutionContext",
@@ -41,12 +44,13 @@ const char* const kDefaults[] = {
     "port.inport.buffer_bytes", "67108864",
     "",
 };
+// clang-format on
 
 // The whole number of unit that the setting key gives, no smaller than least;
 // false with a message naming the key otherwise.
 template <class Number>
-bool readNumberSetting(const coil::Properties& config, const std::string& key, const std::string& unit,
-                       Number least, Number& value, std::string& error)
+bool readNumberSetting(const coil::Properties& config, const std::string& key,
+                       const std::string& unit, Number least, Number& value, std::string& error)
 {
   const std::string text = config.getProperty(key);
   if (coil::stringTo(value, text.c_str()) && value >= least)
@@ -126,8 +130,8 @@ std::string executableDirectory()
 std::string parseComponentArguments(const std::string& arguments, coil::Properties& parameters)
 {
   const size_t question = arguments.find('?');
-  for (const std::string& pair : coil::split(
-           question == std::string::npos ? "" : arguments.substr(question + 1), '&'))
+  for (const std::string& pair :
+       coil::split(question == std::string::npos ? "" : arguments.substr(question + 1), '&'))
   {
     const size_t equals = pair.find('=');
     if (equals != std::string::npos)
@@ -244,7 +248,8 @@ bool Manager::parseCommandLine(int argc, char** argv, bool& helpAsked, std::stri
 bool Manager::applyPortSettings(std::string& error)
 {
   size_t bufferBytes = 0;
-  if (!readNumberSetting(m_config, "port.inport.buffer_bytes", "bytes", size_t{1}, bufferBytes, error))
+  if (!readNumberSetting(m_config, "port.inport.buffer_bytes", "bytes", size_t{1}, bufferBytes,
+                         error))
     return false;
   InPortBase::setBufferBytes(bufferBytes);
   return true;
@@ -263,7 +268,8 @@ bool Manager::applyBrokerSettings(std::vector<std::string> orbOptions, std::stri
   orbOptions.insert(orbOptions.begin(), {"-ORBgiopMaxMsgSize", std::to_string(messageBytes)});
   orbOptions.push_back("-ORBendPoint");
   orbOptions.push_back("giop:tcp:" + m_config.getProperty("corba.endpoint"));
-  const std::vector<std::string> nameServers = coil::split(m_config.getProperty("corba.nameservers"), ',');
+  const std::vector<std::string> nameServers =
+      coil::split(m_config.getProperty("corba.nameservers"), ',');
   if (!nameServers.empty())
   {
     orbOptions.push_back("-ORBInitRef");
@@ -309,7 +315,8 @@ bool Manager::activateManager()
     const size_t caret = link.find('^');
     if (caret == std::string::npos)
     {
-      reportFault(kMiddlewareSource, "preconnect entry '" + link + "' is not writer.port^reader.port");
+      reportFault(kMiddlewareSource,
+                  "preconnect entry '" + link + "' is not writer.port^reader.port");
       ok = false;
       continue;
     }
@@ -389,7 +396,8 @@ RTObject_impl* Manager::createComponent(const char* arguments)
     coil::stringTo(maxInstance, factory->profile.getProperty("max_instance").c_str());
     if (maxInstance > 0 && factory->created >= maxInstance)
     {
-      reportFault(kMiddlewareSource, type + " allows " + std::to_string(maxInstance) + " instance(s)");
+      reportFault(kMiddlewareSource,
+                  type + " allows " + std::to_string(maxInstance) + " instance(s)");
       return nullptr;
     }
     auto taken = [this](const std::string& name) {
@@ -413,7 +421,8 @@ RTObject_impl* Manager::createComponent(const char* arguments)
   coil::Properties properties = factory->profile;
   properties.setProperty("instance_name", instance);
   coil::Properties active = factory->profile.getNode("conf.default");
-  active << m_config.getNode(type + ".conf.default") << m_config.getNode(instance + ".conf.default");
+  active << m_config.getNode(type + ".conf.default")
+         << m_config.getNode(instance + ".conf.default");
 
   RTObject_impl* component = factory->create(this);
   bool initialised = false;
@@ -433,13 +442,13 @@ RTObject_impl* Manager::createComponent(const char* arguments)
   }
 
   double rate = 0;
-  const std::string rateText = m_config.getProperty(
-      instance + ".exec_cxt.periodic.rate", m_config.getProperty("exec_cxt.periodic.rate"));
+  const std::string rateText = m_config.getProperty(instance + ".exec_cxt.periodic.rate",
+                                                    m_config.getProperty("exec_cxt.periodic.rate"));
   // Beyond these a context would spin, or wait for ever.
   if (!coil::stringTo(rate, rateText.c_str()) || !(rate >= 0.001 && rate <= 1e6))
   {
     reportFault(kMiddlewareSource, instance + ": exec_cxt.periodic.rate '" + rateText +
-                             "' is not a rate from 0.001 to 1000000 Hz; using 1000");
+                                       "' is not a rate from 0.001 to 1000000 Hz; using 1000");
     rate = 1000;
   }
   const bool stepped = m_config.getProperty("exec_cxt.periodic.type") == "StepExecutionContext";
@@ -472,7 +481,8 @@ bool Manager::load(const std::string& moduleName)
   std::string base = moduleName.substr(moduleName.rfind('/') + 1);
   if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0)
     base.erase(base.size() - 3);
-  if (base.compare(0, 3, "lib") == 0 && base.size() > 3 && moduleName.find('/') != std::string::npos)
+  if (base.compare(0, 3, "lib") == 0 && base.size() > 3 &&
+      moduleName.find('/') != std::string::npos)
     base.erase(0, 3);
 
   std::vector<std::string> candidates;
@@ -520,8 +530,8 @@ bool Manager::connect(const std::string& writer, const std::string& reader)
   if (!splitPortPath(writer, writerInstance, writerPort) ||
       !splitPortPath(reader, readerInstance, readerPort))
   {
-    reportFault(kMiddlewareSource, "cannot connect " + writer + " to " + reader +
-                             ": ports are named instance.port");
+    reportFault(kMiddlewareSource,
+                "cannot connect " + writer + " to " + reader + ": ports are named instance.port");
     return false;
   }
   RTObject_impl* from = getComponent(writerInstance);
@@ -544,8 +554,8 @@ bool Manager::connect(const std::string& writer, const std::string& reader)
   }
   if (!out->connect(*in))
   {
-    reportFault(kMiddlewareSource, "cannot connect " + writer + " (" + out->dataType() + ") to " + reader +
-                             " (" + in->dataType() + "): the data types differ");
+    reportFault(kMiddlewareSource, "cannot connect " + writer + " (" + out->dataType() + ") to " +
+                                       reader + " (" + in->dataType() + "): the data types differ");
     return false;
   }
   return true;

@@ -8,6 +8,7 @@ RTObject_impl::RTObject_impl(Manager* manager) : m_pManager(manager) {}
 
 RTObject_impl::~RTObject_impl() = default;
 
+// clang-format off
 ReturnCode_t RTObject_impl::onInitialize() { return RTC_OK; }
 ReturnCode_t RTObject_impl::onFinalize() { return RTC_OK; }
 ReturnCode_t RTObject_impl::onStartup(UniqueId) { return RTC_OK; }
@@ -20,6 +21,7 @@ ReturnCode_t RTObject_impl::onError(UniqueId) { return RTC_OK; }
 ReturnCode_t RTObject_impl::onReset(UniqueId) { return RTC_OK; }
 ReturnCode_t RTObject_impl::onStateUpdate(UniqueId) { return RTC_OK; }
 ReturnCode_t RTObject_impl::onRateChanged(UniqueId) { return RTC_OK; }
+// clang-format on
 
 bool RTObject_impl::addInPort(const char* name, InPortBase& port)
 {

@@ -101,6 +101,7 @@ bool stringTo(bool& val, const char* str)
   return true;
 }
 
+// clang-format off
 bool stringTo(short& val, const char* str) { return parseSigned(val, str); }
 bool stringTo(int& val, const char* str) { return parseSigned(val, str); }
 bool stringTo(long& val, const char* str) { return parseSigned(val, str); }
@@ -108,6 +109,7 @@ bool stringTo(long long& val, const char* str) { return parseSigned(val, str); }
 bool stringTo(unsigned short& val, const char* str) { return parseUnsigned(val, str); }
 bool stringTo(unsigned int& val, const char* str) { return parseUnsigned(val, str); }
 bool stringTo(unsigned long& val, const char* str) { return parseUnsigned(val, str); }
+// clang-format on
 
 // Not-a-number is no setting: every comparison with it would quietly fail.
 template <class Real, class Parse>

@@ -42,11 +42,13 @@ std::vector<FoundComponent> ComponentLookup::all()
     CosNaming::NamingContext_var context = CosNaming::NamingContext::_narrow(object);
     for (const CosNaming::Binding& entry : bindings(context))
     {
-      if (entry.binding_type != CosNaming::nobject || kComponentKind != entry.binding_name[0].kind.in())
+      if (entry.binding_type != CosNaming::nobject ||
+          kComponentKind != entry.binding_name[0].kind.in())
         continue;
       CORBA::Object_var reference = context->resolve(entry.binding_name);
       FoundComponent component;
-      component.path = std::string(host.binding_name[0].id.in()) + "/" + entry.binding_name[0].id.in();
+      component.path =
+          std::string(host.binding_name[0].id.in()) + "/" + entry.binding_name[0].id.in();
       component.object = RTCRemote::ComponentControl::_narrow(reference);
       boundCalls(component.object.in());
       found.push_back(component);

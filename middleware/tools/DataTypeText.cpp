@@ -207,11 +207,12 @@ bool readCameraImage(const std::string& text, CameraImage& value)
   const size_t colon = spec.find(':');
   unsigned short width, height;
   unsigned short fill = 0;
-  if (x == std::string::npos ||
-      !coil::stringTo(width, spec.substr(0, x).c_str()) ||
-      !coil::stringTo(height, spec.substr(x + 1, colon == std::string::npos ? std::string::npos
-                                                                            : colon - x - 1).c_str()) ||
-      (colon != std::string::npos && (!coil::stringTo(fill, spec.substr(colon + 1).c_str()) || fill > 255)))
+  if (x == std::string::npos || !coil::stringTo(width, spec.substr(0, x).c_str()) ||
+      !coil::stringTo(
+          height, spec.substr(x + 1, colon == std::string::npos ? std::string::npos : colon - x - 1)
+                      .c_str()) ||
+      (colon != std::string::npos &&
+       (!coil::stringTo(fill, spec.substr(colon + 1).c_str()) || fill > 255)))
     return false;
   // No larger than one message may carry.
   const unsigned long long bytes = 3ull * width * height;
@@ -221,7 +222,8 @@ bool readCameraImage(const std::string& text, CameraImage& value)
   value.height = height;
   value.bpp = 24;
   value.pixels.length(static_cast<CORBA::ULong>(bytes));
-  std::fill(value.pixels.get_buffer(), value.pixels.get_buffer() + bytes, static_cast<CORBA::Octet>(fill));
+  std::fill(value.pixels.get_buffer(), value.pixels.get_buffer() + bytes,
+            static_cast<CORBA::Octet>(fill));
   return true;
 }
 

@@ -14,7 +14,8 @@ namespace
 // Set in a signal handler on whichever thread takes the signal, read by
 // the thread that waits for the samples.
 std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
 
 void onInterrupt(int)
 {

@@ -153,8 +153,9 @@ public:
                                      : command == "deactivate" ? target->deactivate()
                                                                : target->reset();
     if (result != RTC::RTC_OK)
-      throw Failure{command + " " + name + " gave " + RTC::returnCodeName(result) +
-                    (result == RTC::PRECONDITION_NOT_MET ? " (not in a state that allows it)" : "")};
+      throw Failure{
+          command + " " + name + " gave " + RTC::returnCodeName(result) +
+          (result == RTC::PRECONDITION_NOT_MET ? " (not in a state that allows it)" : "")};
   }
 
   void get(const std::string& name, const std::string& key)

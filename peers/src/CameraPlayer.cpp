@@ -7,17 +7,20 @@
 #include "Pacer.h"
 #include "PeerModule.h"
 #include "rtm/DataFlowComponentBase.h"
-#include "rtm/FaultReport.h"
 #include "rtm/DataOutPort.h"
+#include "rtm/FaultReport.h"
 
 namespace
 {
+// One key and its value a line.
+// clang-format off
 const char* const kDefaults[] = {
     "source", "",
     "frames_per_second", "10",
     "loop", "1",
     "",
 };
+// clang-format on
 
 class CameraPlayer : public RTC::DataFlowComponentBase
 {
@@ -73,5 +76,5 @@ private:
 extern "C" void CameraPlayerInit(RTC::Manager* manager)
 {
   peers::registerPeer<CameraPlayer>(manager, "CameraPlayer",
-                          "plays image or video files as camera frames", kDefaults);
+                                    "plays image or video files as camera frames", kDefaults);
 }

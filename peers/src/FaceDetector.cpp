@@ -19,6 +19,8 @@
 
 namespace
 {
+// One key and its value a line.
+// clang-format off
 const char* const kDefaults[] = {
     "cascade", "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml",
     "scale_factor", "1.1",
@@ -26,6 +28,7 @@ const char* const kDefaults[] = {
     "min_size", "20",
     "",
 };
+// clang-format on
 
 // Enough for a camera looping over a few stills; about 1 MB each.
 const size_t kRememberedFrames = 8;
@@ -76,11 +79,11 @@ public:
     const people_msgs::FrameView frame(m_image);
     if (!frame.whole())
     {
-      RTC::reportFault(getInstanceName(), "frame skipped: a frame of " +
-                                              std::to_string(m_image.width) + " x " +
-                                              std::to_string(m_image.height) + " holds " +
-                                              std::to_string(m_image.pixels.length()) +
-                                              " bytes, not " + std::to_string(frame.expectedBytes()));
+      RTC::reportFault(getInstanceName(),
+                       "frame skipped: a frame of " + std::to_string(m_image.width) + " x " +
+                           std::to_string(m_image.height) + " holds " +
+                           std::to_string(m_image.pixels.length()) + " bytes, not " +
+                           std::to_string(frame.expectedBytes()));
       return RTC::RTC_OK;
     }
     publish(m_memo.find(frame.image(), searchSettings(),
@@ -137,6 +140,6 @@ private:
 
 extern "C" void FaceDetectorInit(RTC::Manager* manager)
 {
-  peers::registerPeer<FaceDetector>(manager, "FaceDetector",
-                          "finds frontal faces in camera frames", kDefaults);
+  peers::registerPeer<FaceDetector>(manager, "FaceDetector", "finds frontal faces in camera frames",
+                                    kDefaults);
 }

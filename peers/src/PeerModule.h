@@ -15,6 +15,8 @@ template <class Component>
 void registerPeer(RTC::Manager* manager, const char* typeName, const char* description,
                   const char* const defaults[])
 {
+  // One key and its value a line.
+  // clang-format off
   const char* const common[] = {
       "implementation_id", typeName,
       "type_name", typeName,
@@ -29,6 +31,7 @@ void registerPeer(RTC::Manager* manager, const char* typeName, const char* descr
       "lang_type", "compile",
       "",
   };
+  // clang-format on
   coil::Properties profile(common);
   for (size_t i = 0; defaults[i][0] != '\0'; i += 2)
     profile.setProperty(std::string("conf.default.") + defaults[i], defaults[i + 1]);

@@ -7,11 +7,13 @@
 #include "PeerModule.h"
 #include "ScanScene.h"
 #include "rtm/DataFlowComponentBase.h"
-#include "rtm/FaultReport.h"
 #include "rtm/DataOutPort.h"
+#include "rtm/FaultReport.h"
 
 namespace
 {
+// One key and its value a line.
+// clang-format off
 const char* const kDefaults[] = {
     "scan_file", "",
     "scene", "wall=3000",
@@ -19,6 +21,7 @@ const char* const kDefaults[] = {
     "scans_per_second", "10",
     "",
 };
+// clang-format on
 
 class RangePlayer : public RTC::DataFlowComponentBase
 {
@@ -94,6 +97,6 @@ private:
 
 extern "C" void RangePlayerInit(RTC::Manager* manager)
 {
-  peers::registerPeer<RangePlayer>(manager, "RangePlayer",
-                          "plays recorded or made-up range scans", kDefaults);
+  peers::registerPeer<RangePlayer>(manager, "RangePlayer", "plays recorded or made-up range scans",
+                                   kDefaults);
 }

@@ -98,7 +98,8 @@ std::vector<double> renderScan(const ScanScene& scene, int steps)
   return readings;
 }
 
-bool readScanFile(const std::string& path, std::vector<std::vector<double>>& scans, std::string& why)
+bool readScanFile(const std::string& path, std::vector<std::vector<double>>& scans,
+                  std::string& why)
 {
   std::ifstream file(path);
   if (!file)

@@ -31,5 +31,6 @@ std::vector<double> renderScan(const ScanScene& scene, int steps);
 
 // One scan a line, readings separated by commas or blanks; false with why for
 // a file that cannot be read or holds something else.
-bool readScanFile(const std::string& path, std::vector<std::vector<double>>& scans, std::string& why);
+bool readScanFile(const std::string& path, std::vector<std::vector<double>>& scans,
+                  std::string& why);
 }  // namespace peers

@@ -22,7 +22,8 @@ public:
   // What search finds in frame: remembered from an identical frame searched
   // with the same settings, else searched now and remembered. Other settings
   // make every remembered result stale.
-  std::vector<cv::Rect> find(const cv::Mat& frame, const std::string& settings, const Search& search);
+  std::vector<cv::Rect> find(const cv::Mat& frame, const std::string& settings,
+                             const Search& search);
   void forget() { m_searched.clear(); }
 
 private:

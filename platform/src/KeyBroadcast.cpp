@@ -53,7 +53,8 @@ int KeyBroadcast::next(int timeoutMs, const std::vector<std::string>& windows)
   return next(timeoutMs, &windows);
 }
 
-bool KeyBroadcast::seekWanted(std::uint64_t& position, const std::vector<std::string>* windows) const
+bool KeyBroadcast::seekWanted(std::uint64_t& position,
+                              const std::vector<std::string>* windows) const
 {
   // A thread that fell behind the kept keys goes on with the oldest kept.
   position = std::max(position, m_firstSequence);

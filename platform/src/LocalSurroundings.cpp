@@ -18,10 +18,7 @@ public:
   {
     return WindowService::instance().show(title, image);
   }
-  bool isOpen(const std::string& title) override
-  {
-    return WindowService::instance().isOpen(title);
-  }
+  bool isOpen(const std::string& title) override { return WindowService::instance().isOpen(title); }
   int pollKey(int timeoutMs, const std::vector<std::string>& windows) override
   {
     return WindowService::instance().pollKey(timeoutMs, windows);

@@ -5,7 +5,7 @@
 namespace platform
 {
 OpenCvWindowBackend::OpenCvWindowBackend(std::unique_ptr<X11WindowWatch> x11)
-  : m_x11(std::move(x11))
+    : m_x11(std::move(x11))
 {
 }
 

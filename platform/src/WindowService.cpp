@@ -48,7 +48,7 @@ class WindowService::WindowThread
 {
 public:
   WindowThread(std::unique_ptr<WindowBackend> backend, bool stopsAtExit)
-    : m_backend(std::move(backend)), m_stopsAtExit(stopsAtExit)
+      : m_backend(std::move(backend)), m_stopsAtExit(stopsAtExit)
   {
   }
   ~WindowThread() { stop(); }
@@ -177,8 +177,8 @@ private:
     }
     catch (const std::exception& error)
     {
-      RTC::reportFault(kSource, "window \"" + title + "\" could not be shown and stays closed: " +
-                                    error.what());
+      RTC::reportFault(
+          kSource, "window \"" + title + "\" could not be shown and stays closed: " + error.what());
       return false;
     }
   }
@@ -186,10 +186,10 @@ private:
   // A component shows an image every cycle: each window's are counted.
   void rejectImage(const std::string& title, const cv::Mat& image)
   {
-    const std::string what =
-        image.empty() ? "an empty image"
-                      : "an image of " + std::to_string(image.dims) + " dimensions and " +
-                            std::to_string(image.channels()) + " channels";
+    const std::string what = image.empty() ? "an empty image"
+                                           : "an image of " + std::to_string(image.dims) +
+                                                 " dimensions and " +
+                                                 std::to_string(image.channels()) + " channels";
     std::lock_guard<std::mutex> lock(m_mutex);
     m_badImages.fault(title, "window \"" + title + "\": cannot show " + what);
   }
@@ -199,7 +199,7 @@ private:
   KeyBroadcast m_keys;
   std::mutex m_mutex;
   std::condition_variable m_wake;
-  std::condition_variable m_ready;  // the toolkit has been set up
+  std::condition_variable m_ready;           // the toolkit has been set up
   std::map<std::string, cv::Mat> m_pending;  // the newest image of each window, not shown yet
   std::set<std::string> m_shown;             // handed to the toolkit and not closed
   std::set<std::string> m_closed;            // never shown again
@@ -223,12 +223,12 @@ WindowService& WindowService::instance()
 }
 
 WindowService::WindowService(std::unique_ptr<WindowBackend> backend)
-  : WindowService(std::move(backend), false)
+    : WindowService(std::move(backend), false)
 {
 }
 
 WindowService::WindowService(std::unique_ptr<WindowBackend> backend, bool stopsAtExit)
-  : m_thread(std::make_unique<WindowThread>(std::move(backend), stopsAtExit))
+    : m_thread(std::make_unique<WindowThread>(std::move(backend), stopsAtExit))
 {
 }
 
@@ -239,8 +239,9 @@ bool WindowService::available()
   if (m_thread->hasDisplay())
     return true;
   std::call_once(m_noDisplayReported, [] {
-    RTC::reportFault(kSource, "no display: debug windows are not shown "
-                              "(set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
+    RTC::reportFault(kSource,
+                     "no display: debug windows are not shown "
+                     "(set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
   });
   return false;
 }

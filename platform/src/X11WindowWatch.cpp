@@ -62,9 +62,9 @@ std::unique_ptr<X11WindowWatch> X11WindowWatch::connect()
 }
 
 X11WindowWatch::X11WindowWatch(xcb_connection_t* connection)
-  : m_connection(connection),
-    m_root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
-    m_pidAtom(internAtom(connection, "_NET_WM_PID"))
+    : m_connection(connection),
+      m_root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
+      m_pidAtom(internAtom(connection, "_NET_WM_PID"))
 {
 }
 
@@ -161,7 +161,8 @@ char X11WindowWatch::letterOf(xcb_keycode_t key)
 
 std::string X11WindowWatch::focusedTitle()
 {
-  auto focus = owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  auto focus =
+      owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
   if (!focus)
     return {};
   xcb_window_t window = focus->focus;
@@ -173,7 +174,8 @@ std::string X11WindowWatch::focusedTitle()
     std::string title = titleOf(window);
     if (!title.empty())
       return title;
-    auto tree = owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    auto tree =
+        owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
     if (!tree)
       return {};
     window = tree->parent;

@@ -22,7 +22,8 @@ XcbReply<Reply> owned(Reply* reply)
 inline xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 {
   auto reply = owned(xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+      nullptr));
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 }  // namespace platform

@@ -56,8 +56,8 @@ RTC::CameraImage HueMaskTest::maskOf(const RTC::CameraImage& frame)
 
 void HueMaskTest::activateWith(const std::map<std::string, std::string>& thresholds)
 {
-  std::map<std::string, std::string> settings{{"minH", "0"}, {"maxH", "15"}, {"minS", "50"},
-                                              {"maxS", "255"}, {"minV", "0"}, {"maxV", "255"}};
+  std::map<std::string, std::string> settings{{"minH", "0"},   {"maxH", "15"}, {"minS", "50"},
+                                              {"maxS", "255"}, {"minV", "0"},  {"maxV", "255"}};
   for (const auto& threshold : thresholds)
     settings[threshold.first] = threshold.second;
   for (const auto& setting : settings)

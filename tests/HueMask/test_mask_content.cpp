@@ -55,8 +55,8 @@ TEST_F(HueMaskContentTest, EachLimitIsInclusive)
   const cv::Vec3b hsv = hsvOf(colour);
   const int h = hsv[0], s = hsv[1], v = hsv[2];
   ASSERT_TRUE(h > 0 && s > 0 && s < 255 && v > 0 && v < 255);
-  const std::map<std::string, std::string> open{{"minH", "0"}, {"maxH", "179"}, {"minS", "0"},
-                                                {"maxS", "255"}, {"minV", "0"}, {"maxV", "255"}};
+  const std::map<std::string, std::string> open{{"minH", "0"},   {"maxH", "179"}, {"minS", "0"},
+                                                {"maxS", "255"}, {"minV", "0"},   {"maxV", "255"}};
   auto with = [&open](const std::string& key, int value) {
     std::map<std::string, std::string> thresholds = open;
     thresholds[key] = text(value);
@@ -122,8 +122,8 @@ TEST_F(HueMaskContentTest, ClosingFillsOnlyNarrowGaps)
   mark({200, 50, 1, 100}, false);  // strips 1, 2 and 3 pixels wide
   mark({250, 50, 2, 100}, false);
   mark({300, 50, 3, 100}, true);
-  mark({400, 100, 3, 3}, true);    // a 3 x 3 hole
-  mark({50, 300, 2, 2}, false);    // a 2 x 2 hole
+  mark({400, 100, 3, 3}, true);      // a 3 x 3 hole
+  mark({50, 300, 2, 2}, false);      // a 2 x 2 hole
   mark({450, 300, 101, 101}, true);  // a non-skin field with one skin pixel
   frame.at<cv::Vec3b>(350, 500) = kRed;
   expected.at<cv::Vec3b>(350, 500) = hue_mask::kSkinColour;

@@ -37,9 +37,9 @@ TEST_F(WorkerLifeTest, EachActivationRunsOneWorkerThatDeactivationEnds)
   EXPECT_EQ(surroundings->workersStarted(), 2);
 
   const std::regex started("Detect Thread Start\n\\[[0-9]+\\]thread_id1=[0-9]+\n");
-  EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), started),
-                          std::sregex_iterator()),
-            2)
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(out.begin(), out.end(), started), std::sregex_iterator()),
+      2)
       << out;
 }
 

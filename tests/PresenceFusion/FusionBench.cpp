@@ -119,8 +119,8 @@ void sendWorkedExample(FusionBench& bench)
   bench.sendBodies(100, {{430, 130, 530, 270}});
 }
 
-const std::vector<std::string> kWorkedExampleReport{
-    "<clear>", "human[1]:FB=1,FS=1,FL=1,BS=0,BL=1", kAcceptedLine, "x=657.924,y=1348.01,z=1313"};
+const std::vector<std::string> kWorkedExampleReport{"<clear>", "human[1]:FB=1,FS=1,FL=1,BS=0,BL=1",
+                                                    kAcceptedLine, "x=657.924,y=1348.01,z=1313"};
 
 cv::Point rayEnd(int step, double reading)
 {

@@ -118,7 +118,8 @@ TEST(FusionBadInput, HugeCornersAreCutAtThePictureAndFindNoSkinOutsideIt)
   bench.sendBlackFrame();
   bench.sendSkin(skinMask({cv::Rect(0, 0, 640, 480)}));
   bench.sendScan(Scan().run(380, 388, 2000));
-  bench.sendFaces(100, {{100, 100, 1e300, 1e300}, {-1e300, 5, 1e12, 1e12}, {1e300, 1e300, 2e300, 2e300}});
+  bench.sendFaces(
+      100, {{100, 100, 1e300, 1e300}, {-1e300, 5, 1e12, 1e12}, {1e300, 1e300, 2e300, 2e300}});
   const std::vector<std::string> report = bench.cycle();
   EXPECT_EQ((std::vector<std::string>{"<clear>", reportLine(3, 0, 1, 0, 0, 0),
                                       reportLine(3, 0, 1, 0, 0, 0), reportLine(3, 0, 0, 0, 0, 0)}),
@@ -246,8 +247,10 @@ TEST_P(UnusableFrame, LeavesThePictureAsItWas)
   EXPECT_EQ(0, cv::countNonZero(bench.lastView().reshape(1) != 255));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FusionBadInput, UnusableFrame,
-    testing::Values(ImageCase{"ZeroWidth", 0, 480, 0}, ImageCase{"Smaller", 320, 240, 320 * 240 * 3},
-                    ImageCase{"TooFewBytes", 640, 480, 921599}),
-    [](const testing::TestParamInfo<ImageCase>& paramInfo) { return paramInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(FusionBadInput, UnusableFrame,
+                         testing::Values(ImageCase{"ZeroWidth", 0, 480, 0},
+                                         ImageCase{"Smaller", 320, 240, 320 * 240 * 3},
+                                         ImageCase{"TooFewBytes", 640, 480, 921599}),
+                         [](const testing::TestParamInfo<ImageCase>& paramInfo) {
+                           return paramInfo.param.name;
+                         });

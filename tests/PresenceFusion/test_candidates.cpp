@@ -60,12 +60,11 @@ TEST_P(Pairing, NeedsCentresStrictlyWithinTheWidthAndAboveTheHeightLimit)
   EXPECT_EQ(expected, bench.cycle());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FusionCandidates, Pairing,
-    testing::Values(PairingCase{0, 80, true}, PairingCase{49.5, 80, true},
-                    PairingCase{50, 80, false}, PairingCase{-50, 80, false},
-                    PairingCase{0, 99.5, true}, PairingCase{0, 100, false},
-                    PairingCase{0, -150, true}, PairingCase{-49, -150, true}));
+INSTANTIATE_TEST_SUITE_P(FusionCandidates, Pairing,
+                         testing::Values(PairingCase{0, 80, true}, PairingCase{49.5, 80, true},
+                                         PairingCase{50, 80, false}, PairingCase{-50, 80, false},
+                                         PairingCase{0, 99.5, true}, PairingCase{0, 100, false},
+                                         PairingCase{0, -150, true}, PairingCase{-49, -150, true}));
 
 TEST(FusionCandidates, AFacePairsWithTheFirstFittingBodyAndTheOtherStandsAlone)
 {
@@ -107,9 +106,9 @@ TEST(FusionCandidates, ABodyWithAZeroCornerPairsButNeverStandsAlone)
 
 struct SkinCase
 {
-  int skinRows;     // of the 40 x 40 face, from its top
-  int extraPixels;  // skin pixels in the row below those
-  const char* rate; // "FS_para_rate"
+  int skinRows;      // of the 40 x 40 face, from its top
+  int extraPixels;   // skin pixels in the row below those
+  const char* rate;  // "FS_para_rate"
   int FS;
 };
 
@@ -121,7 +120,8 @@ TEST_P(SkinShare, CountsOnlyAboveTheConfiguredRate)
 {
   const SkinCase c = GetParam();
   FusionBench bench({std::string("PresenceFusion.conf.default.FS_para_rate:") + c.rate});
-  bench.sendSkin(skinMask({cv::Rect(460, 100, 40, c.skinRows), cv::Rect(460, 100 + c.skinRows, c.extraPixels, 1)}));
+  bench.sendSkin(skinMask(
+      {cv::Rect(460, 100, 40, c.skinRows), cv::Rect(460, 100 + c.skinRows, c.extraPixels, 1)}));
   bench.sendFaces(100, {{460, 100, 500, 140}});
   EXPECT_EQ(reportLine(1, 0, c.FS, 0, 0, 0), bench.cycle().at(1));
 }
@@ -196,15 +196,22 @@ TEST_P(Acceptance, NeedsTwoKindsOfEvidence)
 // With skin on the face only, the body's share is 800 / 12800 pixels.
 INSTANTIATE_TEST_SUITE_P(
     FusionCandidates, Acceptance,
-    testing::Values(
-        AcceptanceCase{"FaceSkinAndScan", true, false, true, false, true, "human[1]:FB=0,FS=1,FL=1,BS=0,BL=0", true},
-        AcceptanceCase{"FaceSkinOnly", true, false, true, false, false, "human[1]:FB=0,FS=1,FL=0,BS=0,BL=0", false},
-        AcceptanceCase{"FaceScanOnly", true, false, false, false, true, "human[1]:FB=0,FS=0,FL=1,BS=0,BL=0", false},
-        AcceptanceCase{"BodySkinAndScan", false, true, false, true, true, "human[1]:FB=0,FS=0,FL=0,BS=1,BL=1", true},
-        AcceptanceCase{"BodySkinOnly", false, true, false, true, false, "human[1]:FB=0,FS=0,FL=0,BS=1,BL=0", false},
-        AcceptanceCase{"PairOnly", true, true, false, false, false, "human[1]:FB=1,FS=0,FL=0,BS=0,BL=0", false},
-        AcceptanceCase{"PairAndFaceSkin", true, true, true, false, false, "human[1]:FB=1,FS=1,FL=0,BS=0,BL=0", true},
-        AcceptanceCase{"PairAndScan", true, true, false, false, true, "human[1]:FB=1,FS=0,FL=1,BS=0,BL=1", true}),
+    testing::Values(AcceptanceCase{"FaceSkinAndScan", true, false, true, false, true,
+                                   "human[1]:FB=0,FS=1,FL=1,BS=0,BL=0", true},
+                    AcceptanceCase{"FaceSkinOnly", true, false, true, false, false,
+                                   "human[1]:FB=0,FS=1,FL=0,BS=0,BL=0", false},
+                    AcceptanceCase{"FaceScanOnly", true, false, false, false, true,
+                                   "human[1]:FB=0,FS=0,FL=1,BS=0,BL=0", false},
+                    AcceptanceCase{"BodySkinAndScan", false, true, false, true, true,
+                                   "human[1]:FB=0,FS=0,FL=0,BS=1,BL=1", true},
+                    AcceptanceCase{"BodySkinOnly", false, true, false, true, false,
+                                   "human[1]:FB=0,FS=0,FL=0,BS=1,BL=0", false},
+                    AcceptanceCase{"PairOnly", true, true, false, false, false,
+                                   "human[1]:FB=1,FS=0,FL=0,BS=0,BL=0", false},
+                    AcceptanceCase{"PairAndFaceSkin", true, true, true, false, false,
+                                   "human[1]:FB=1,FS=1,FL=0,BS=0,BL=0", true},
+                    AcceptanceCase{"PairAndScan", true, true, false, false, true,
+                                   "human[1]:FB=1,FS=0,FL=1,BS=0,BL=1", true}),
     [](const testing::TestParamInfo<AcceptanceCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(FusionCandidates, ABodyAloneSendsTheTargetPointZero)

@@ -7,7 +7,8 @@ using namespace fusion_test;
 
 namespace
 {
-std::vector<std::string> keysStartingWith(const coil::Properties& properties, const std::string& prefix)
+std::vector<std::string> keysStartingWith(const coil::Properties& properties,
+                                          const std::string& prefix)
 {
   std::vector<std::string> keys;
   for (const std::string& key : properties.propertyNames())
@@ -18,14 +19,11 @@ std::vector<std::string> keysStartingWith(const coil::Properties& properties, co
   return keys;
 }
 
-const std::vector<std::string> kKeys{"Use_Face_data",       "Use_Torso_data",
-                                     "Use_Skin_data",       "Use_Segment_data",
-                                     "show_detected_image", "FB_para_width",
-                                     "FB_para_height",      "FS_para_rate",
-                                     "BS_para_rate",        "human_reliability",
-                                     "camera_view_angle_x", "camera_view_angle_y",
-                                     "camera_height",       "RangeDevice_Position_H",
-                                     "RangeDevice_Position_D"};
+const std::vector<std::string> kKeys{
+    "Use_Face_data",       "Use_Torso_data",         "Use_Skin_data",         "Use_Segment_data",
+    "show_detected_image", "FB_para_width",          "FB_para_height",        "FS_para_rate",
+    "BS_para_rate",        "human_reliability",      "camera_view_angle_x",   "camera_view_angle_y",
+    "camera_height",       "RangeDevice_Position_H", "RangeDevice_Position_D"};
 }  // namespace
 
 TEST(PresenceFusionComponent, ProfileHoldsItsValuesAndTheFifteenKeysInOrder)
@@ -34,13 +32,20 @@ TEST(PresenceFusionComponent, ProfileHoldsItsValuesAndTheFifteenKeysInOrder)
   ASSERT_NE(nullptr, harness.component());
   const coil::Properties& profile = harness.component()->getProperties();
   const std::vector<std::pair<std::string, std::string>> entries{
-      {"implementation_id", "PresenceFusion"}, {"type_name", "PresenceFusion"},
-      {"description", "estimate"},             {"version", "1.0.0"},
-      {"vendor", "Ostrivane"},                 {"category", "estimate"},
-      {"activity_type", "PERIODIC"},           {"kind", "DataFlowComponent"},
-      {"max_instance", "1"},                   {"lang_type", "compile"},
-      {"conf.default.FB_para_width", "50"},    {"conf.default.FS_para_rate", "0.2"},
-      {"conf.default.camera_height", "1160"},  {"conf.__widget__.Use_Face_data", "radio"},
+      {"implementation_id", "PresenceFusion"},
+      {"type_name", "PresenceFusion"},
+      {"description", "estimate"},
+      {"version", "1.0.0"},
+      {"vendor", "Ostrivane"},
+      {"category", "estimate"},
+      {"activity_type", "PERIODIC"},
+      {"kind", "DataFlowComponent"},
+      {"max_instance", "1"},
+      {"lang_type", "compile"},
+      {"conf.default.FB_para_width", "50"},
+      {"conf.default.FS_para_rate", "0.2"},
+      {"conf.default.camera_height", "1160"},
+      {"conf.__widget__.Use_Face_data", "radio"},
       {"conf.__widget__.camera_height", "text"},
       {"conf.__constraints__.Use_Segment_data", "(1,0)"},
       {"conf.__constraints__.show_detected_image", "(1.0)"}};

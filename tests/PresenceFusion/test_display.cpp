@@ -65,7 +65,8 @@ TEST(FusionDisplay, OnlyStepsFrom214To554AreDrawn)
 
   cv::Mat expected = black();
   for (int step = 540; step <= 554; ++step)
-    cv::line(expected, cv::Point(320, 760), rayEnd(step, 1000), cv::Scalar(0, 0, 255), 1, cv::LINE_8);
+    cv::line(expected, cv::Point(320, 760), rayEnd(step, 1000), cv::Scalar(0, 0, 255), 1,
+             cv::LINE_8);
   EXPECT_EQ(0, cv::countNonZero(bench.lastView().reshape(1) != expected.reshape(1)));
   // Step 555 would have shown.
   cv::Mat withNext = expected.clone();
@@ -100,11 +101,11 @@ TEST(FusionDisplay, RectanglesFadeOverFourCyclesAndAreGoneInTheFifth)
     faces.push_back(leftEdge(bench.lastView(), kFace));
     bodies.push_back(leftEdge(bench.lastView(), kBody));
   }
-  EXPECT_EQ((std::vector<cv::Vec3b>{{0, 255, 0}, {0, 205, 0}, {0, 155, 0}, {0, 105, 0},
-                                    {0, 55, 0}, {0, 0, 0}}),
+  EXPECT_EQ((std::vector<cv::Vec3b>{
+                {0, 255, 0}, {0, 205, 0}, {0, 155, 0}, {0, 105, 0}, {0, 55, 0}, {0, 0, 0}}),
             faces);
-  EXPECT_EQ((std::vector<cv::Vec3b>{{0, 0, 255}, {0, 0, 205}, {0, 0, 155}, {0, 0, 105},
-                                    {0, 0, 55}, {0, 0, 0}}),
+  EXPECT_EQ((std::vector<cv::Vec3b>{
+                {0, 0, 255}, {0, 0, 205}, {0, 0, 155}, {0, 0, 105}, {0, 0, 55}, {0, 0, 0}}),
             bodies);
 }
 

@@ -86,7 +86,8 @@ TEST(FusionGeometry, APointOnASegmentsStartOrEndAngleIsNotOnIt)
   ASSERT_EQ(seenAngle(320, 1500), angleOfColumn(end));
 
   EXPECT_EQ(kNotLocated, pointFaceReport(scan, start, 120));
-  EXPECT_EQ(kLocated, pointFaceReport(scan, columnJustPast(start, seenAngle(300, 1500), true), 120));
+  EXPECT_EQ(kLocated,
+            pointFaceReport(scan, columnJustPast(start, seenAngle(300, 1500), true), 120));
   EXPECT_EQ(kNotLocated, pointFaceReport(scan, end, 120));
   EXPECT_EQ(kLocated, pointFaceReport(scan, columnJustPast(end, seenAngle(320, 1500), false), 120));
 }
@@ -129,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(FusionGeometry, HeightLimits,
                          testing::Values(HeightCase{120, 2664, 1999}, HeightCase{120, 2665, 0},
                                          HeightCase{360, 1138, 801}, HeightCase{360, 1139, 0},
                                          HeightCase{240, 101, 1160}, HeightCase{240, 100, 0},
-                                         HeightCase{240, 2000, 1160},
-                                         HeightCase{240, 5000, 1160}));
+                                         HeightCase{240, 2000, 1160}, HeightCase{240, 5000, 1160}));
 
 TEST(FusionGeometry, ASlotThatFailsTheHeightLetsTheSearchGoOn)
 {

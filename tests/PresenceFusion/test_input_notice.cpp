@@ -62,8 +62,8 @@ TEST_F(InputNoticeTest, AfterTheIntervalOneLineCountsTheFaultsSinceTheLast)
 
   now += 1ms;
   notice.fault("points", kNoPoints);
-  EXPECT_EQ(told(), std::vector<std::string>{line("100 more in the last 5 s, the newest: " +
-                                                  std::string(kNoPoints))});
+  EXPECT_EQ(told(), std::vector<std::string>{
+                        line("100 more in the last 5 s, the newest: " + std::string(kNoPoints))});
 
   now += 4s;
   notice.fault("points", kFewPoints);
@@ -72,8 +72,8 @@ TEST_F(InputNoticeTest, AfterTheIntervalOneLineCountsTheFaultsSinceTheLast)
   // A fault after a long quiet is told with the next, counted from the last line.
   now += 56s;
   notice.fault("points", kFewPoints);
-  EXPECT_EQ(told(), std::vector<std::string>{line("2 more in the last 60 s, the newest: " +
-                                                  std::string(kFewPoints))});
+  EXPECT_EQ(told(), std::vector<std::string>{
+                        line("2 more in the last 60 s, the newest: " + std::string(kFewPoints))});
 }
 
 TEST_F(InputNoticeTest, EachKindIsToldAndCountedOnItsOwn)
@@ -89,11 +89,11 @@ TEST_F(InputNoticeTest, EachKindIsToldAndCountedOnItsOwn)
   now += 4s;
   notice.fault("corner", kBadCorner);
   notice.fault("points", kFewPoints);
-  EXPECT_EQ(told(), std::vector<std::string>{line("2 more in the last 5 s, the newest: " +
-                                                  std::string(kFewPoints))});
+  EXPECT_EQ(told(), std::vector<std::string>{
+                        line("2 more in the last 5 s, the newest: " + std::string(kFewPoints))});
   now += 1s;
   notice.fault("corner", kBadCorner);
-  EXPECT_EQ(told(), std::vector<std::string>{line("4 more in the last 5 s, the newest: " +
-                                                  std::string(kBadCorner))});
+  EXPECT_EQ(told(), std::vector<std::string>{
+                        line("4 more in the last 5 s, the newest: " + std::string(kBadCorner))});
 }
 }  // namespace

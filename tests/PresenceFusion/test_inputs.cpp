@@ -86,8 +86,8 @@ TEST(FusionInputs, SevenMessagesOfOneFrameKeepTheFirstFive)
 {
   FusionBench bench;
   bench.sendBlackFrame();
-  bench.sendFaces(100, {faceAt(0), faceAt(1), faceAt(2), faceAt(3), faceAt(4), faceAt(5),
-                        faceAt(6)});
+  bench.sendFaces(100,
+                  {faceAt(0), faceAt(1), faceAt(2), faceAt(3), faceAt(4), faceAt(5), faceAt(6)});
   EXPECT_EQ(faceCandidates(5, 5), bench.cycle());
   for (int i = 0; i < 7; ++i)
     EXPECT_EQ(i < 5 ? 255 : 0, greenOfFace(bench.lastView(), faceAt(i))) << "face " << i;
@@ -159,10 +159,14 @@ TEST(FusionInputs, SegmentTablesHoldTheRunsOfTheNewestScan)
   bench.cycle();
   const cv::Mat& view = bench.lastView();
   for (int step : {300, 301, 380, 384, 387, 500})
-    EXPECT_TRUE(isRed(view, rayEnd(step, step < 350 ? 1000 : step < 450 ? 2000 : 1500)))
+    EXPECT_TRUE(isRed(view, rayEnd(step, step < 350   ? 1000
+                                         : step < 450 ? 2000
+                                                      : 1500)))
         << "step " << step;
   for (int step : {299, 302, 379, 388, 499, 501})
-    EXPECT_FALSE(isRed(view, rayEnd(step, step < 350 ? 1000 : step < 450 ? 2000 : 1500)))
+    EXPECT_FALSE(isRed(view, rayEnd(step, step < 350   ? 1000
+                                          : step < 450 ? 2000
+                                                       : 1500)))
         << "step " << step;
 
   // A scan of zeros replaces the tables: nothing is drawn on the next frame.

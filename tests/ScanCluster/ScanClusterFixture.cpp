@@ -42,7 +42,8 @@ std::vector<Readings> ScanClusterTest::published()
 {
   std::vector<Readings> all;
   while (m_maskedReader.read())
-    all.emplace_back(m_masked.ranges.get_buffer(), m_masked.ranges.get_buffer() + m_masked.ranges.length());
+    all.emplace_back(m_masked.ranges.get_buffer(),
+                     m_masked.ranges.get_buffer() + m_masked.ranges.length());
   return all;
 }
 

@@ -58,9 +58,12 @@ TEST_F(ScanClusterTest, ProfileIsTheComponentsOwnInOrder)
 TEST_F(ScanClusterTest, BindsEveryKeyWithItsDefault)
 {
   start();
-  const Entries defaults = {{"max_detectable_distance", "3000"}, {"devide_distance", "100"},
-                            {"scan_count", "170"},            {"max_object_size", "600"},
-                            {"min_object_size", "150"},        {"show_detection_result", "0"}};
+  const Entries defaults = {{"max_detectable_distance", "3000"},
+                            {"devide_distance", "100"},
+                            {"scan_count", "170"},
+                            {"max_object_size", "600"},
+                            {"min_object_size", "150"},
+                            {"show_detection_result", "0"}};
   for (const auto& key : defaults)
   {
     std::string text;
@@ -174,8 +177,7 @@ void PrintTo(const UnusableCase& testCase, std::ostream* os)
   *os << testCase.name;
 }
 
-class UnusableInputTest : public ScanClusterTest,
-                          public ::testing::WithParamInterface<UnusableCase>
+class UnusableInputTest : public ScanClusterTest, public ::testing::WithParamInterface<UnusableCase>
 {
 };
 
@@ -199,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"ScanOneShortOfTheWindow", {}, 554, false},
                       UnusableCase{"ScanThatJustHoldsTheWindow", {}, 555, true},
                       UnusableCase{"WidestWindow", {{"scan_count", "383"}}, 768, true},
-                      UnusableCase{"ScanOneShortOfTheWidestWindow", {{"scan_count", "383"}}, 767,
-                                   false},
+                      UnusableCase{
+                          "ScanOneShortOfTheWidestWindow", {{"scan_count", "383"}}, 767, false},
                       UnusableCase{"ScanCountAbove383", {{"scan_count", "384"}}, 800, false},
                       UnusableCase{"LargestScanCount", {{"scan_count", "2147483647"}}, 800, false},
                       UnusableCase{"EmptyScanWithEmptyWindow", {{"scan_count", "-1"}}, 0, true}),
@@ -245,7 +247,7 @@ TEST_P(BadReadingTest, BeforeTheWindowLeavesTheMaskedScanFinite)
 INSTANTIATE_TEST_SUITE_P(Values, BadReadingTest,
                          ::testing::Values(std::numeric_limits<double>::quiet_NaN(),
                                            std::numeric_limits<double>::infinity(),
-                                           -std::numeric_limits<double>::infinity(), -5.0,
-                                           1e300, -1e300, 3e9));
+                                           -std::numeric_limits<double>::infinity(), -5.0, 1e300,
+                                           -1e300, 3e9));
 }  // namespace
 }  // namespace scan_cluster_test

@@ -75,8 +75,10 @@ std::vector<SegmentationCase> segmentationCases()
   return {
       {"SampleScan", kSampleWindow, sampleScan(),
        Scan().set(380, 1000).set(381, 1090).set(383, 388, 2000)},
-      {"RejectedLastClusterHidesTrailingRun", {{"scan_count", "4"}, {"min_object_size", "200"}},
-       sampleScan(), Scan()},
+      {"RejectedLastClusterHidesTrailingRun",
+       {{"scan_count", "4"}, {"min_object_size", "200"}},
+       sampleScan(),
+       Scan()},
       {"NoJumpInWindow", kSampleWindow, Scan(kMaskedScanLength, 1000), Scan()},
       {"SingleJumpPublishesUpToWindowEnd", kSampleWindow,
        Scan(kMaskedScanLength, 1000).set(384, 799, 2000), Scan().set(384, 388, 2000)},
@@ -94,24 +96,31 @@ std::vector<SegmentationCase> segmentationCases()
       {"WidthAboveMinObjectSizeIsKept", wideWindow("149", "600"), wideCluster(), wideClusterKept()},
       {"WidthOfMaxObjectSizeIsRejected", wideWindow("100", "150"), wideCluster(), Scan()},
       {"WidthBelowMaxObjectSizeIsKept", wideWindow("100", "151"), wideCluster(), wideClusterKept()},
-      {"ClearedRunSplitsNeighbouringClusters", {{"scan_count", "20"}},
+      {"ClearedRunSplitsNeighbouringClusters",
+       {{"scan_count", "20"}},
        Scan(kMaskedScanLength, 2000)
            .set(364, 379, 2500)
            .set(380, 384, 5000)
            .set(385, 400, 2500)
            .set(401, 404, 1000),
        Scan().set(364, 378, 2500).set(385, 399, 2500).set(401, 404, 1000)},
-      {"TouchingClustersStayApart", {{"scan_count", "60"}},
+      {"TouchingClustersStayApart",
+       {{"scan_count", "60"}},
        Scan().set(324, 343, 2000).set(344, 363, 2200),
        Scan().set(324, 342, 2000).set(344, 362, 2200)},
-      {"ScanCountZeroPublishesStepStraightAhead", {{"scan_count", "0"}},
-       Scan(kMaskedScanLength, 1000).set(384, 2000), Scan().set(384, 2000)},
+      {"ScanCountZeroPublishesStepStraightAhead",
+       {{"scan_count", "0"}},
+       Scan(kMaskedScanLength, 1000).set(384, 2000),
+       Scan().set(384, 2000)},
       {"NegativeScanCountPublishesNothing", {{"scan_count", "-1"}}, sampleScan(), Scan()},
-      {"MostNegativeScanCountPublishesNothing", {{"scan_count", "-2147483648"}}, sampleScan(),
+      {"MostNegativeScanCountPublishesNothing",
+       {{"scan_count", "-2147483648"}},
+       sampleScan(),
        Scan()},
       {"ClustersBeyondTheTablesAreNotKept",
        {{"scan_count", "383"}, {"min_object_size", "-1"}},
-       manyClusters(), manyClustersKept()},
+       manyClusters(),
+       manyClustersKept()},
   };
 }
 

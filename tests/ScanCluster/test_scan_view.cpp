@@ -403,9 +403,9 @@ protected:
 
   bool windowShows(const std::string& id, const cv::Mat& expected)
   {
-    return samePicture(user.waitForPicture(id, [&](const cv::Mat& shown) {
-      return samePicture(shown, expected);
-    }), expected);
+    return samePicture(
+        user.waitForPicture(id, [&](const cv::Mat& shown) { return samePicture(shown, expected); }),
+        expected);
   }
   // Gives the window thread time for many pumps, so that an image handed
   // over by mistake would be on the screen.

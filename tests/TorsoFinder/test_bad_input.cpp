@@ -41,15 +41,15 @@ TEST_P(UnusableCascade, RefusesActivationUntilTheKeyNamesACascade)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnusableCascade,
-    ::testing::Values(
-        CascadeCase{"Missing", "/nonexistent/haarcascade_upperbody.xml"},
-        CascadeCase{"EmptyPath", ""},
-        CascadeCase{"Directory", "/tmp"},
-        CascadeCase{"EmptyFile", writeScratchFile("empty.xml", "")},
-        CascadeCase{"Garbage", writeScratchFile("garbage.xml", "<<not a cascade\x01\x02")},
-        CascadeCase{"OtherXml", writeScratchFile("other.xml", "<?xml version=\"1.0\"?>\n"
-                                                              "<opencv_storage><a>1</a>"
-                                                              "</opencv_storage>\n")}),
+    ::testing::Values(CascadeCase{"Missing", "/nonexistent/haarcascade_upperbody.xml"},
+                      CascadeCase{"EmptyPath", ""}, CascadeCase{"Directory", "/tmp"},
+                      CascadeCase{"EmptyFile", writeScratchFile("empty.xml", "")},
+                      CascadeCase{"Garbage",
+                                  writeScratchFile("garbage.xml", "<<not a cascade\x01\x02")},
+                      CascadeCase{"OtherXml", writeScratchFile("other.xml",
+                                                               "<?xml version=\"1.0\"?>\n"
+                                                               "<opencv_storage><a>1</a>"
+                                                               "</opencv_storage>\n")}),
     torso_test::CaseName());
 
 using DownscaleCase = torso_test::NamedCase<const char*>;
@@ -89,8 +89,7 @@ TEST_P(UnreadableDownscale, FallsBackToTheDefault)
 
 INSTANTIATE_TEST_SUITE_P(Texts, UnreadableDownscale,
                          ::testing::Values(DownscaleCase{"Word", "fast"},
-                                           DownscaleCase{"NaN", "nan"},
-                                           DownscaleCase{"Empty", ""}),
+                                           DownscaleCase{"NaN", "nan"}, DownscaleCase{"Empty", ""}),
                          torso_test::CaseName());
 
 TEST_F(TorsoFinderTest, DownscaleLeavingNoSearchImageFindsNothingAndSaysSoOnce)

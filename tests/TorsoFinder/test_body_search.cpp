@@ -34,12 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, SearchImageSize,
     ::testing::Values(
         // 480 / 1.2000000476837158 is 399.99998: 399 rows, not 400.
-        SizeCase{{640, 480}, 1.2f, {533, 399}},
-        SizeCase{{800, 600}, 1.2f, {666, 499}},
+        SizeCase{{640, 480}, 1.2f, {533, 399}}, SizeCase{{800, 600}, 1.2f, {666, 499}},
         SizeCase{{640, 480}, 2.0f, {320, 240}},
         // Less than a pixel on either side leaves no image at all.
-        SizeCase{{640, 480}, 640.0f, {0, 0}},
-        SizeCase{{640, 480}, 1000.0f, {0, 0}},
+        SizeCase{{640, 480}, 640.0f, {0, 0}}, SizeCase{{640, 480}, 1000.0f, {0, 0}},
         SizeCase{{640, 480}, std::numeric_limits<float>::quiet_NaN(), {0, 0}}));
 
 // The search steps on a grey test frame, each into buffers of the test.
@@ -133,9 +131,11 @@ TEST_P(SearchTestFrame, FindsItsBodyNearWhereTheDataSays)
       found(prepared(greyFrame(GetParam().file), 1.2f), {1.2f, 60, 60});
 
   const torso_test::Corners expected = torso_test::frameCorners(GetParam().body);
-  EXPECT_TRUE(std::any_of(detected.begin(), detected.end(), [&](const cv::Rect& body) {
-    return torso_test::isNear(torso_test::frameCorners(body), expected);
-  })) << detected.size() << " bodies, none near " << GetParam().body;
+  EXPECT_TRUE(std::any_of(detected.begin(), detected.end(),
+                          [&](const cv::Rect& body) {
+                            return torso_test::isNear(torso_test::frameCorners(body), expected);
+                          }))
+      << detected.size() << " bodies, none near " << GetParam().body;
 }
 
 INSTANTIATE_TEST_SUITE_P(TestFrames, SearchTestFrame, torso_test::kTestFrames);

@@ -34,15 +34,16 @@ protected:
 TEST_F(FadingDisplayTest, GreenFadesOverThirtyCyclesThenTheRectangleIsForgotten)
 {
   publishBodyOverGrey();
-  const std::vector<int> expectedGreen{
-      255, 255, 246, 238, 229, 221, 212, 204, 195, 187, 178, 170, 161, 153, 144, 136,
-      127, 119, 110, 102, 93,  85,  76,  68,  59,  51,  42,  34,  25,  17,  8,   0};
+  const std::vector<int> expectedGreen{255, 255, 246, 238, 229, 221, 212, 204, 195, 187, 178,
+                                       170, 161, 153, 144, 136, 127, 119, 110, 102, 93,  85,
+                                       76,  68,  59,  51,  42,  34,  25,  17,  8,   0};
 
   for (size_t cycle = 0; cycle < expectedGreen.size(); ++cycle)
   {
     if (cycle > 0)
       harness->tick();
-    EXPECT_EQ(shownAtTopEdge(), cv::Vec3b(0, static_cast<uchar>(expectedGreen[cycle]), 0)) << "cycle " << cycle;
+    EXPECT_EQ(shownAtTopEdge(), cv::Vec3b(0, static_cast<uchar>(expectedGreen[cycle]), 0))
+        << "cycle " << cycle;
   }
   harness->tick();
   EXPECT_EQ(shownAtTopEdge(), kGrey);

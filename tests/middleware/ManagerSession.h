@@ -23,8 +23,8 @@ inline RTC::Manager* initManager(std::vector<std::string> options)
 // Options that find the test modules and let the test step every component.
 inline std::vector<std::string> steppedModuleOptions()
 {
-  return {"-o", "manager.modules.load_path:" BIN_DIR,
-          "-o", "exec_cxt.periodic.type:StepExecutionContext"};
+  return {"-o", "manager.modules.load_path:" BIN_DIR, "-o",
+          "exec_cxt.periodic.type:StepExecutionContext"};
 }
 
 class ManagerSession

@@ -10,6 +10,8 @@
 
 namespace
 {
+// One key and its value a line.
+// clang-format off
 const char* const relay_spec[] = {
     "implementation_id", "Relay",
     "type_name", "Relay",
@@ -29,6 +31,7 @@ const char* const relay_spec[] = {
     "conf.default.pause_ms", "0",
     "",
 };
+// clang-format on
 
 std::mutex g_journalMutex;
 std::vector<std::string> g_journal;
@@ -189,9 +192,9 @@ RTC::ReturnCode_t Relay::onRateChanged(RTC::UniqueId)
 
 extern "C"
 {
-void RelayInit(RTC::Manager* manager)
-{
-  coil::Properties profile(relay_spec);
-  manager->registerFactory(profile, RelayCreate, RelayDelete);
-}
+  void RelayInit(RTC::Manager* manager)
+  {
+    coil::Properties profile(relay_spec);
+    manager->registerFactory(profile, RelayCreate, RelayDelete);
+  }
 }

@@ -72,5 +72,5 @@ private:
 
 extern "C"
 {
-void RelayInit(RTC::Manager* manager);
+  void RelayInit(RTC::Manager* manager);
 }

@@ -49,12 +49,15 @@ TEST_F(CommandLine, RejectsABadOptionWithAMessageAndUsage)
       {{"-o", "a:1", "-x", "2"}, "unknown option -x"},
       {{"-o", "port.inport.buffer_bytes:lots"},
        "port.inport.buffer_bytes must be a positive number of bytes, got 'lots'"},
-      {{"-o", "port.inport.buffer_bytes:0"}, "port.inport.buffer_bytes must be a positive number of bytes, got '0'"},
+      {{"-o", "port.inport.buffer_bytes:0"},
+       "port.inport.buffer_bytes must be a positive number of bytes, got '0'"},
       {{"-o", "corba.max_message_bytes:8191"},
        "corba.max_message_bytes must be a number of bytes from 8192 up, got '8191'"},
-      {{"-o", "corba.max_message_bytes:4294967296"}, "corba.max_message_bytes must be .*, got '4294967296'"},
+      {{"-o", "corba.max_message_bytes:4294967296"},
+       "corba.max_message_bytes must be .*, got '4294967296'"},
       {{"-o", "corba.max_message_bytes:-1"}, "corba.max_message_bytes must be .*, got '-1'"},
-      {{"-o", "corba.call_timeout_ms:0"}, "corba.call_timeout_ms must be a positive number of milliseconds, got '0'"},
+      {{"-o", "corba.call_timeout_ms:0"},
+       "corba.call_timeout_ms must be a positive number of milliseconds, got '0'"},
   };
   for (const BadCommandLine& row : table)
   {
@@ -121,11 +124,11 @@ TEST_F(CommandLine, AcceptsCommentsBlanksAndValuesHoldingColons)
 {
   ScratchDir dir;
   const std::string file = dir.write("good.conf",
-                                       "# settings\n"
-                                       "\n"
-                                       "  manager.modules.load_path :  /a/b , /c  \n"
-                                       "Relay0.conf.default.label: at 10:30\n"
-                                       "empty.value:\n");
+                                     "# settings\n"
+                                     "\n"
+                                     "  manager.modules.load_path :  /a/b , /c  \n"
+                                     "Relay0.conf.default.label: at 10:30\n"
+                                     "empty.value:\n");
   RTC::Manager* manager = initManager({"-f", file});
   ASSERT_NE(manager, nullptr);
   const coil::Properties& config = manager->getConfig();

@@ -73,7 +73,9 @@ TEST(Configuration, OptionsOverrideTheFileWhichOverridesTheProfile)
       {"Relay0.conf.default.gain: 8\n", {"-o", "Relay.conf.default.gain:6"}, 8, "relay"},
       {"Relay.conf.default.label:   two words  \n", {}, 1, "two words"},
       {"Relay.conf.default.label: from file\n",
-       {"-o", "Relay0.conf.default.label: from option"}, 1, "from option"},
+       {"-o", "Relay0.conf.default.label: from option"},
+       1,
+       "from option"},
       // Keys of other types and instances are not this component's.
       {"Other.conf.default.gain: 9\nRelay1.conf.default.gain: 9\n", {}, 1, "relay"},
   };
@@ -82,8 +84,8 @@ TEST(Configuration, OptionsOverrideTheFileWhichOverridesTheProfile)
     ScratchDir dir;
     // The options stand before the file on the line and still win.
     std::vector<std::string> options = row.options;
-    options.insert(options.end(), {"-o", "exec_cxt.periodic.type:StepExecutionContext",
-                                   "-f", dir.write("relay.conf", row.file)});
+    options.insert(options.end(), {"-o", "exec_cxt.periodic.type:StepExecutionContext", "-f",
+                                   dir.write("relay.conf", row.file)});
     ManagerSession manager(options);
     RelayInit(&*manager);
     auto* relay = dynamic_cast<Relay*>(manager->createComponent("Relay"));
@@ -102,15 +104,9 @@ struct Rejection
 };
 
 const std::vector<Rejection> textsAndWhatTheyGive{
-    {"gain", "12", 12, false},
-    {"gain", " -4 ", -4, false},
-    {"gain", "abc", 1, false},
-    {"gain", "12x", 1, false},
-    {"gain", "3.5", 1, false},
-    {"gain", "99999999999", 1, false},
-    {"gain", "", 1, false},
-    {"announce", "1", 1, true},
-    {"announce", "true", 1, false},
+    {"gain", "12", 12, false},     {"gain", " -4 ", -4, false}, {"gain", "abc", 1, false},
+    {"gain", "12x", 1, false},     {"gain", "3.5", 1, false},   {"gain", "99999999999", 1, false},
+    {"gain", "", 1, false},        {"announce", "1", 1, true},  {"announce", "true", 1, false},
     {"announce", "yes", 1, false},
 };
 
@@ -164,8 +160,9 @@ TEST(Configuration, AChangeArrivesAtTheNextCycleAndBeforeActivation)
 TEST(Configuration, AChangeNeverLandsInTheMiddleOfARunningCycle)
 {
   // A thread of its own, cycles of 20 ms, each reading "gain" before and after its pause.
-  ComponentHarness h(RelayInit, "Relay",
-                     {"exec_cxt.periodic.type:PeriodicExecutionContext", "Relay.conf.default.pause_ms:20"});
+  ComponentHarness h(
+      RelayInit, "Relay",
+      {"exec_cxt.periodic.type:PeriodicExecutionContext", "Relay.conf.default.pause_ms:20"});
   Relay& relay = relayOf(h);
   ASSERT_EQ(h.activate(), RTC::RTC_OK);
   for (int gain = 2; gain <= 6; ++gain)

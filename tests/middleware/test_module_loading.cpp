@@ -85,12 +85,11 @@ TEST(ModuleLoading, LoadsRelayByNameAndRunsTwoConnectedInstances)
 
 TEST(ModuleLoading, PreloadsCreatesConnectsAndActivatesFromTheConfiguration)
 {
-  ManagerSession manager(with(steppedModuleOptions(),
-                              {"-o", "manager.modules.preload:Relay",
-                               "-o", "manager.components.precreate:Relay, Relay",
-                               "-o", "manager.components.preconnect:Relay0.out^Relay1.in",
-                               "-o", "manager.components.preactivation:Relay0,Relay1",
-                               "-o", "Relay1.conf.default.gain:10"}));
+  ManagerSession manager(with(
+      steppedModuleOptions(),
+      {"-o", "manager.modules.preload:Relay", "-o", "manager.components.precreate:Relay, Relay",
+       "-o", "manager.components.preconnect:Relay0.out^Relay1.in", "-o",
+       "manager.components.preactivation:Relay0,Relay1", "-o", "Relay1.conf.default.gain:10"}));
   ASSERT_TRUE(manager->activateManager());
   ASSERT_EQ(manager->getComponents().size(), 2u);
   for (RTC::RTObject_impl* relay : manager->getComponents())
@@ -102,11 +101,11 @@ TEST(ModuleLoading, PreloadsCreatesConnectsAndActivatesFromTheConfiguration)
 
 TEST(ModuleLoading, ActivationGoesOnPastWhatFailsAndReportsIt)
 {
-  ManagerSession manager(with(steppedModuleOptions(),
-                              {"-o", "manager.modules.preload:NoSuchModule,Relay",
-                               "-o", "manager.components.precreate:Relay,Unknown,Relay",
-                               "-o", "manager.components.preconnect:Relay0.out-Relay1.in",
-                               "-o", "manager.components.preactivation:Ghost,Relay1"}));
+  ManagerSession manager(
+      with(steppedModuleOptions(), {"-o", "manager.modules.preload:NoSuchModule,Relay", "-o",
+                                    "manager.components.precreate:Relay,Unknown,Relay", "-o",
+                                    "manager.components.preconnect:Relay0.out-Relay1.in", "-o",
+                                    "manager.components.preactivation:Ghost,Relay1"}));
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(manager->activateManager());
   const std::string messages = ::testing::internal::GetCapturedStderr();

@@ -367,7 +367,8 @@ TEST_F(PortRegistry, RemovingAPortEndsItsConnectionsAndFreesItsName)
   EXPECT_EQ(m_owner.getPort("in"), nullptr);
   EXPECT_EQ(m_owner.getPort("out"), nullptr);
   EXPECT_TRUE(m_owner.getPorts().empty());
-  for (RTC::PortBase* port : std::vector<RTC::PortBase*>{&m_in, &m_out, &m_peerWriter, &m_peerReader})
+  for (RTC::PortBase* port :
+       std::vector<RTC::PortBase*>{&m_in, &m_out, &m_peerWriter, &m_peerReader})
     EXPECT_TRUE(port->connections().empty()) << port->getName();
 
   EXPECT_FALSE(m_owner.removeInPort(m_in));
@@ -403,7 +404,8 @@ TEST(ForeignSamples, AWellFormedSampleIsQueuedAndRead)
 {
   RTC::TimedLong value{};
   RTC::InPort<RTC::TimedLong> reader("in", value);
-  EXPECT_TRUE(reader.pushForeign(sampleOf(bytesOf(RTC::marshalSample(RTC::TimedLong{{1, 2}, -9})))));
+  EXPECT_TRUE(
+      reader.pushForeign(sampleOf(bytesOf(RTC::marshalSample(RTC::TimedLong{{1, 2}, -9})))));
   ASSERT_TRUE(reader.read());
   EXPECT_EQ(value.data, -9);
   EXPECT_EQ(value.tm.nsec, 2u);
@@ -455,7 +457,8 @@ TEST(ForeignSamples, AMalformedOrForeignTypedSampleIsRejectedCountedAndNeverRead
 TEST(ForeignSamples, ALengthBeyondTheMessageIsRejectedWithoutReadingPastIt)
 {
   // A TimedString whose text claims four thousand million bytes.
-  const RTC::CdrSample huge = sampleOf({1, 0, 0, 0, 2, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff, 'a', 'b', 0});
+  const RTC::CdrSample huge =
+      sampleOf({1, 0, 0, 0, 2, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff, 'a', 'b', 0});
   RTC::TimedString text{};
   RTC::InPort<RTC::TimedString> textReader("text", text);
   EXPECT_FALSE(textReader.pushForeign(huge));
@@ -494,7 +497,8 @@ TEST(ForeignSamples, AReceivedSampleCountsItsBytesAgainstTheBound)
   RTC::TimedString value{};
   RTC::InPort<RTC::TimedString> reader("in", value);
   for (int i = 0; i < 3; ++i)
-    ASSERT_TRUE(reader.pushForeign(receivedSample(bytesOf(RTC::marshalSample(textSample(1000, i))))));
+    ASSERT_TRUE(
+        reader.pushForeign(receivedSample(bytesOf(RTC::marshalSample(textSample(1000, i))))));
   EXPECT_EQ(reader.droppedCount(), 1u);
   EXPECT_EQ(reader.waiting(), 2u);
   ASSERT_TRUE(reader.read());

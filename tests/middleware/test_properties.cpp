@@ -10,6 +10,8 @@ namespace
 {
 using Keys = std::vector<std::string>;
 
+// One key and its value a line.
+// clang-format off
 const char* const profile_spec[] = {
     "type_name", "Relay",
     "max_instance", "2",
@@ -20,6 +22,7 @@ const char* const profile_spec[] = {
     "",
     "after_the_end", "never read",
 };
+// clang-format on
 
 TEST(Properties, ReadsAProfileArrayUpToTheEmptyText)
 {

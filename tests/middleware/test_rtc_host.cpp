@@ -38,8 +38,10 @@ public:
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
       m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -109,8 +111,7 @@ TEST(RtcHost, HostsRelayByNameUntilToldToStop)
     ScratchDir dir;
     // Found beside rtc-host, without a search path.
     HostProcess host({"-o", "Relay.conf.default.announce:1", "Relay"}, dir);
-    ASSERT_TRUE(eventually([&] { return host.handles(signal) || host.ended(); }))
-        << host.errors();
+    ASSERT_TRUE(eventually([&] { return host.handles(signal) || host.ended(); })) << host.errors();
     EXPECT_FALSE(host.ended()) << host.errors();
     host.send(signal);
     EXPECT_EQ(host.outcome(), "exit 0") << host.errors();
@@ -133,7 +134,8 @@ TEST(RtcHost, SaysWhyItCannotRun)
       {{"Relay", "NoSuchModule"}, "exit 1", "cannot load module NoSuchModule"},
       // Two from the configuration, and the one for the module named.
       {{"-o", "manager.components.precreate:Relay?instance_name=a,Relay?instance_name=b", "Relay"},
-       "exit 1", "Relay allows 2 instance(s)"},
+       "exit 1",
+       "Relay allows 2 instance(s)"},
       {{"-x", "1", "Relay"}, "exit 2", "unknown option -x"},
       {{"-f", "/nonexistent/host.conf", "Relay"}, "exit 2", "cannot read configuration file"},
       {{"-ORBnoSuchOption", "1", "Relay"}, "exit 2", "noSuchOption"},

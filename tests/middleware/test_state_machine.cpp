@@ -64,8 +64,8 @@ TEST(StateMachine, CallbacksRunInTheMiddlewaresOrderOverAWholeLife)
   // Shut down while active.
   EXPECT_EQ(Relay::journal(),
             (Journal{"onInitialize", "onStartup", "onActivated", "onExecute", "onStateUpdate",
-                     "onExecute", "onStateUpdate", "onDeactivated", "onActivated",
-                     "onDeactivated", "onShutdown", "onFinalize"}));
+                     "onExecute", "onStateUpdate", "onDeactivated", "onActivated", "onDeactivated",
+                     "onShutdown", "onFinalize"}));
 }
 
 struct Fault
@@ -77,7 +77,8 @@ struct Fault
 TEST(StateMachine, AFailedCycleLeadsToErrorUntilReset)
 {
   const std::vector<Fault> table{
-      {"error", "Relay0: onExecute gave RTC_ERROR; the component is in the error state until reset"},
+      {"error",
+       "Relay0: onExecute gave RTC_ERROR; the component is in the error state until reset"},
       {"std", "Relay0: onExecute threw: Relay: requested fault"},
       {"corba", "Relay0: onExecute threw CORBA::BAD_PARAM"},
   };
@@ -137,12 +138,9 @@ TEST(StateMachine, ARequestThatDoesNotFitTheStateChangesNothing)
   auto deactivate = [](ComponentHarness& h) { return h.deactivate(); };
   auto reset = [](ComponentHarness& h) { return h.reset(); };
   const std::vector<Misfit> table{
-      {RTC::INACTIVE_STATE, "deactivate", deactivate},
-      {RTC::INACTIVE_STATE, "reset", reset},
-      {RTC::ACTIVE_STATE, "activate", activate},
-      {RTC::ACTIVE_STATE, "reset", reset},
-      {RTC::ERROR_STATE, "activate", activate},
-      {RTC::ERROR_STATE, "deactivate", deactivate},
+      {RTC::INACTIVE_STATE, "deactivate", deactivate}, {RTC::INACTIVE_STATE, "reset", reset},
+      {RTC::ACTIVE_STATE, "activate", activate},       {RTC::ACTIVE_STATE, "reset", reset},
+      {RTC::ERROR_STATE, "activate", activate},        {RTC::ERROR_STATE, "deactivate", deactivate},
   };
   for (const Misfit& row : table)
   {
@@ -165,16 +163,18 @@ struct Stop
 TEST(StateMachine, StoppingWaitsForTheCycleInFlight)
 {
   const std::vector<Stop> table{
-      {"deactivation", [](ComponentHarness& h) { EXPECT_EQ(h.deactivate(), RTC::RTC_OK); },
+      {"deactivation",
+       [](ComponentHarness& h) { EXPECT_EQ(h.deactivate(), RTC::RTC_OK); },
        {"onExecute", "onStateUpdate", "onDeactivated"}},
-      {"shutdown", [](ComponentHarness&) { RTC::Manager::terminate(); },
+      {"shutdown",
+       [](ComponentHarness&) { RTC::Manager::terminate(); },
        {"onExecute", "onStateUpdate", "onDeactivated", "onShutdown", "onFinalize"}},
   };
   for (const Stop& row : table)
   {
     // A thread of its own and cycles of 100 ms.
-    auto h = hostRelay({"exec_cxt.periodic.type:PeriodicExecutionContext",
-                        "Relay.conf.default.pause_ms:100"});
+    auto h = hostRelay(
+        {"exec_cxt.periodic.type:PeriodicExecutionContext", "Relay.conf.default.pause_ms:100"});
     auto& relay = dynamic_cast<Relay&>(*h->component());
     ASSERT_EQ(h->activate(), RTC::RTC_OK);
     ASSERT_TRUE(eventually([&relay] { return relay.insideCycle(); }));
@@ -192,7 +192,7 @@ TEST(StateMachine, RunManagerReturnsOnShutdownHavingFinalisedEveryComponent)
   h->manager().runManager(false);
   requester.join();
   EXPECT_TRUE(h->manager().getComponents().empty());
-  EXPECT_EQ(Relay::journal(), (Journal{"onInitialize", "onStartup", "onActivated",
-                                       "onDeactivated", "onShutdown", "onFinalize"}));
+  EXPECT_EQ(Relay::journal(), (Journal{"onInitialize", "onStartup", "onActivated", "onDeactivated",
+                                       "onShutdown", "onFinalize"}));
 }
 }  // namespace

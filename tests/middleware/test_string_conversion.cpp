@@ -53,15 +53,13 @@ TEST(StringToInt, TakesWholeNumbersWithSurroundingBlanksOnly)
 
 TEST(StringToInt, NarrowAndUnsignedTypesCheckTheirOwnRange)
 {
-  expectConversions<short>({{"32767", true, 32767}, {"32768", false, 0}, {"-32769", false, 0}},
-                           5);
+  expectConversions<short>({{"32767", true, 32767}, {"32768", false, 0}, {"-32769", false, 0}}, 5);
   expectConversions<unsigned short>(
       {{"65535", true, 65535}, {"65536", false, 0}, {" -1", false, 0}}, 5);
-  expectConversions<unsigned long>(
-      {{" 18446744073709551615 ", true, 18446744073709551615ul},
-       {"18446744073709551616", false, 0},
-       {"-1", false, 0}},
-      5);
+  expectConversions<unsigned long>({{" 18446744073709551615 ", true, 18446744073709551615ul},
+                                    {"18446744073709551616", false, 0},
+                                    {"-1", false, 0}},
+                                   5);
 }
 
 TEST(StringToBool, TakesOnlyZeroAndOne)
@@ -105,8 +103,7 @@ TEST(StringToDouble, RejectsNotANumberButTakesInfinity)
 
 TEST(StringToText, KeepsTheTextAsItIs)
 {
-  expectConversions<std::string>({{" two words ", true, " two words "}, {"", true, ""}},
-                                 "before");
+  expectConversions<std::string>({{" two words ", true, " two words "}, {"", true, ""}}, "before");
 }
 
 TEST(StringTo, RejectsANullText)

@@ -148,7 +148,9 @@ std::string ChildProcess::describe()
   const bool cut = out.size() > kOutputTail;
   std::ostringstream text;
   text << m_commandLine << "\n  "
-       << (running() ? "still running" : m_status < 0 ? "ended by a signal" : "exited with " + std::to_string(m_status))
+       << (running()      ? "still running"
+           : m_status < 0 ? "ended by a signal"
+                          : "exited with " + std::to_string(m_status))
        << "\n  its standard error:\n"
        << errors() << "\n  " << (cut ? "the end of its" : "its") << " standard output:\n"
        << (cut ? out.substr(out.size() - kOutputTail) : out) << "\n";

@@ -17,6 +17,8 @@
 
 namespace
 {
+// One key and its value a line.
+// clang-format off
 const char* const echo_spec[] = {
     "implementation_id", "Echo",
     "type_name", "Echo",
@@ -31,6 +33,7 @@ const char* const echo_spec[] = {
     "lang_type", "compile",
     "",
 };
+// clang-format on
 
 // The two ports of one data type.
 class Lane
@@ -47,7 +50,8 @@ class TypedLane : public Lane
 {
 public:
   explicit TypedLane(const std::string& typeName)
-      : m_value(), m_in((typeName + "_in").c_str(), m_value, 64, false, false, 0, 0),
+      : m_value(),
+        m_in((typeName + "_in").c_str(), m_value, 64, false, false, 0, 0),
         m_out((typeName + "_out").c_str(), m_value)
   {
   }
@@ -117,8 +121,8 @@ private:
 
 extern "C"
 {
-void EchoInit(RTC::Manager* manager)
-{
-  remote_test::registerComponent<Echo>(manager, echo_spec);
-}
+  void EchoInit(RTC::Manager* manager)
+  {
+    remote_test::registerComponent<Echo>(manager, echo_spec);
+  }
 }

@@ -44,8 +44,8 @@ std::string lockDirectory()
   std::error_code ignored;
   std::filesystem::create_directory(directory, ignored);
   // Shared by every user who runs the tests.
-  std::filesystem::permissions(directory, std::filesystem::perms::all | std::filesystem::perms::sticky_bit,
-                               ignored);
+  std::filesystem::permissions(
+      directory, std::filesystem::perms::all | std::filesystem::perms::sticky_bit, ignored);
   return directory.string();
 }
 }  // namespace
@@ -63,8 +63,9 @@ PortReservation::PortReservation()
   const std::string directory = lockDirectory();
   const int first = lowestEphemeralPort() - kReservablePorts;
   if (first < 1024)
-    throw std::runtime_error("the kernel hands out ports from " + std::to_string(lowestEphemeralPort()) +
-                             " (/proc/sys/net/ipv4/ip_local_port_range): no room below for the tests' own");
+    throw std::runtime_error(
+        "the kernel hands out ports from " + std::to_string(lowestEphemeralPort()) +
+        " (/proc/sys/net/ipv4/ip_local_port_range): no room below for the tests' own");
   // Processes start their search at different places, so that they rarely
   // contend for one lock.
   const int start = static_cast<int>(getpid()) % kReservablePorts;

@@ -14,7 +14,8 @@ namespace
 {
 // found with its calls bounded; throws with missing when it is nil.
 template <class Interface>
-typename Interface::_ptr_type bounded(typename Interface::_ptr_type found, const std::string& missing)
+typename Interface::_ptr_type bounded(typename Interface::_ptr_type found,
+                                      const std::string& missing)
 {
   typename Interface::_var_type object = found;
   if (CORBA::is_nil(object))
@@ -76,7 +77,8 @@ bool RemoteSystem::launchNamingService()
   std::filesystem::create_directory(dataDir);
   m_nameServer = "127.0.0.1:" + port;
   m_namingService.reset(new ChildProcess(
-      "omniNames", {"-start", port, "-datadir", dataDir, "-ORBendPoint", "giop:tcp:" + m_nameServer},
+      "omniNames",
+      {"-start", port, "-datadir", dataDir, "-ORBendPoint", "giop:tcp:" + m_nameServer},
       logBase("omniNames")));
   CORBA::Object_var object =
       RTC::orb()->string_to_object(("corbaloc::" + m_nameServer + "/NameService").c_str());
@@ -127,20 +129,23 @@ std::string RemoteSystem::logBase(const std::string& name)
   return m_scratch.path() + "/" + std::to_string(++m_logCount) + "-" + name;
 }
 
-std::unique_ptr<ChildProcess> RemoteSystem::launchHost(const std::string& instance, const std::string& module,
+std::unique_ptr<ChildProcess> RemoteSystem::launchHost(const std::string& instance,
+                                                       const std::string& module,
                                                        const std::vector<std::string>& settings)
 {
-  std::vector<std::string> args{"-o", "corba.nameservers:" + m_nameServer,
-                                "-o", "manager.modules.load_path:" BIN_DIR,
-                                "-o", "manager.modules.preload:" + module,
-                                "-o", "manager.components.precreate:" + module + "?instance_name=" + instance,
-                                "-o", "manager.components.preactivation:" + instance};
+  std::vector<std::string> args{
+      "-o", "corba.nameservers:" + m_nameServer,
+      "-o", "manager.modules.load_path:" BIN_DIR,
+      "-o", "manager.modules.preload:" + module,
+      "-o", "manager.components.precreate:" + module + "?instance_name=" + instance,
+      "-o", "manager.components.preactivation:" + instance};
   for (const std::string& setting : settings)
   {
     args.push_back("-o");
     args.push_back(setting);
   }
-  return std::unique_ptr<ChildProcess>(new ChildProcess(BIN_DIR "/rtc-host", args, logBase("host-" + instance)));
+  return std::unique_ptr<ChildProcess>(
+      new ChildProcess(BIN_DIR "/rtc-host", args, logBase("host-" + instance)));
 }
 
 ChildProcess& RemoteSystem::startHost(const std::string& instance, const std::string& module,
@@ -190,7 +195,8 @@ std::unique_ptr<ChildProcess> RemoteSystem::startCtl(const std::vector<std::stri
 {
   std::vector<std::string> all{"-n", m_nameServer};
   all.insert(all.end(), args.begin(), args.end());
-  return std::unique_ptr<ChildProcess>(new ChildProcess(BIN_DIR "/rtc-ctl", all, logBase("rtc-ctl")));
+  return std::unique_ptr<ChildProcess>(
+      new ChildProcess(BIN_DIR "/rtc-ctl", all, logBase("rtc-ctl")));
 }
 
 ToolResult RemoteSystem::ctl(const std::vector<std::string>& args)
@@ -217,21 +223,24 @@ RTCRemote::ComponentControl_ptr RemoteSystem::component(const std::string& insta
   return control._retn();
 }
 
-RTCRemote::InPortControl_ptr RemoteSystem::inPort(const std::string& instance, const std::string& port)
+RTCRemote::InPortControl_ptr RemoteSystem::inPort(const std::string& instance,
+                                                  const std::string& port)
 {
   RTCRemote::ComponentControl_var control = component(instance);
   return bounded<RTCRemote::InPortControl>(control->inPort(port.c_str()),
                                            instance + " has no in-port " + port);
 }
 
-RTCRemote::OutPortControl_ptr RemoteSystem::outPort(const std::string& instance, const std::string& port)
+RTCRemote::OutPortControl_ptr RemoteSystem::outPort(const std::string& instance,
+                                                    const std::string& port)
 {
   RTCRemote::ComponentControl_var control = component(instance);
   return bounded<RTCRemote::OutPortControl>(control->outPort(port.c_str()),
                                             instance + " has no out-port " + port);
 }
 
-std::vector<std::string> RemoteSystem::connectionsOf(const std::string& instance, const std::string& port)
+std::vector<std::string> RemoteSystem::connectionsOf(const std::string& instance,
+                                                     const std::string& port)
 {
   RTCRemote::ComponentControl_var control = component(instance);
   RTCRemote::PortProfileList_var ports = control->ports();
@@ -246,7 +255,8 @@ std::vector<std::string> RemoteSystem::connectionsOf(const std::string& instance
   return texts;
 }
 
-bool RemoteSystem::lists(const std::string& instance, const std::string& port, const std::string& part)
+bool RemoteSystem::lists(const std::string& instance, const std::string& port,
+                         const std::string& part)
 {
   for (const std::string& text : connectionsOf(instance, port))
   {

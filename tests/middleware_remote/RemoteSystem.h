@@ -4,8 +4,8 @@
 // when the object goes, also when the test fails.
 #pragma once
 
-#include <Remote.hh>
 #include <gtest/gtest.h>
+#include <Remote.hh>
 #include <omniORB4/Naming.hh>
 
 #include <chrono>

@@ -36,7 +36,8 @@ Number numberSample(int index)
     case 0: return std::numeric_limits<Number>::max();
     case 1: return std::numeric_limits<Number>::lowest();
     case 2: return static_cast<Number>(100.0 / 3);
-    default: return std::is_floating_point<Number>::value ? std::numeric_limits<Number>::denorm_min() : 0;
+    default:
+      return std::is_floating_point<Number>::value ? std::numeric_limits<Number>::denorm_min() : 0;
   }
 }
 
@@ -48,10 +49,12 @@ inline RTC::Point3D point3D(int index, double scale)
 inline RTC::Pose3D pose3D(int index)
 {
   const double unusual[] = {std::nan(""), std::numeric_limits<double>::infinity(), -0.0, 5e-324};
-  return RTC::Pose3D{point3D(index, 1.25),
-                     RTC::Orientation3D{unusual[index % 4], -unusual[(index + 1) % 4], 0.5 * index}};
+  return RTC::Pose3D{
+      point3D(index, 1.25),
+      RTC::Orientation3D{unusual[index % 4], -unusual[(index + 1) % 4], 0.5 * index}};
 }
 
+// clang-format off
 inline void fill(RTC::TimedShort& v, int i) { v.data = numberSample<CORBA::Short>(i); }
 inline void fill(RTC::TimedLong& v, int i) { v.data = numberSample<CORBA::Long>(i); }
 inline void fill(RTC::TimedUShort& v, int i) { v.data = numberSample<CORBA::UShort>(i); }
@@ -59,6 +62,7 @@ inline void fill(RTC::TimedULong& v, int i) { v.data = numberSample<CORBA::ULong
 inline void fill(RTC::TimedFloat& v, int i) { v.data = numberSample<CORBA::Float>(i); }
 inline void fill(RTC::TimedDouble& v, int i) { v.data = numberSample<CORBA::Double>(i); }
 inline void fill(RTC::TimedBoolean& v, int i) { v.data = i % 2 == 0; }
+// clang-format on
 
 inline void fill(RTC::TimedString& v, int i)
 {
@@ -68,16 +72,22 @@ inline void fill(RTC::TimedString& v, int i)
   v.data = texts[i % kSampleKinds].c_str();
 }
 
-inline void fill(RTC::TimedPoint2D& v, int i) { v.data = RTC::Point2D{1.5 * i - 2, -1e-300 * (i + 1)}; }
-inline void fill(RTC::TimedPose3D& v, int i) { v.data = pose3D(i); }
+inline void fill(RTC::TimedPoint2D& v, int i)
+{
+  v.data = RTC::Point2D{1.5 * i - 2, -1e-300 * (i + 1)};
+}
+inline void fill(RTC::TimedPose3D& v, int i)
+{
+  v.data = pose3D(i);
+}
 
 inline void fill(RTC::PointCloud& v, int i)
 {
   const CORBA::ULong count = 5 * i;
   v.points.length(count);
   for (CORBA::ULong k = 0; k < count; ++k)
-    v.points[k] =
-        RTC::PointCloudPoint{point3D(k, 0.5 + i), RTC::RGBColour{k / 255.0, 1 - k / 255.0, 0.5 * i}};
+    v.points[k] = RTC::PointCloudPoint{point3D(k, 0.5 + i),
+                                       RTC::RGBColour{k / 255.0, 1 - k / 255.0, 0.5 * i}};
 }
 
 inline void fill(RTC::RangeData& v, int i)
@@ -91,8 +101,9 @@ inline void fill(RTC::RangeData& v, int i)
   v.geometry.elementGeometries.length(i);
   for (int k = 0; k < i; ++k)
     v.geometry.elementGeometries[k] = RTC::Geometry3D{pose3D(k), point3D(k, 3.0)};
-  v.config = RTC::RangerConfig{-2.0943951023931953, 2.0943951023931953, 0.006135923151542565,
-                               20.0 + i, 5600.0, 1.0, 10.0 / (i + 1)};
+  v.config = RTC::RangerConfig{
+      -2.0943951023931953, 2.0943951023931953, 0.006135923151542565, 20.0 + i, 5600.0, 1.0,
+      10.0 / (i + 1)};
 }
 
 inline void fill(RTC::CameraImage& v, int i)
@@ -123,9 +134,11 @@ std::string text(Integer value)
 {
   return std::to_string(value);
 }
+// clang-format off
 inline std::string text(const _CORBA_String_member& value) { return "\"" + std::string(value.in()) + "\""; }
 inline std::string text(const RTC::Time& t) { return text(t.sec) + "." + text(t.nsec); }
 inline std::string text(const RTC::Point2D& p) { return "(" + text(p.x) + " " + text(p.y) + ")"; }
+// clang-format on
 inline std::string text(const RTC::Point3D& p)
 {
   return "(" + text(p.x) + " " + text(p.y) + " " + text(p.z) + ")";
@@ -135,7 +148,10 @@ inline std::string text(const RTC::Pose3D& p)
   const RTC::Orientation3D& o = p.orientation;
   return text(p.position) + " (" + text(o.r) + " " + text(o.p) + " " + text(o.y) + ")";
 }
-inline std::string text(const RTC::Geometry3D& g) { return text(g.pose) + " " + text(g.size); }
+inline std::string text(const RTC::Geometry3D& g)
+{
+  return text(g.pose) + " " + text(g.size);
+}
 
 // The elements of a sequence, one text each.
 template <class Sequence>
@@ -170,8 +186,8 @@ inline std::string describe(const RTC::PointCloud& value)
   for (CORBA::ULong k = 0; k < value.points.length(); ++k)
   {
     const RTC::RGBColour& c = value.points[k].colour;
-    all += " " + detail::text(value.points[k].point) + "/" + detail::text(c.r) + "," + detail::text(c.g) +
-           "," + detail::text(c.b);
+    all += " " + detail::text(value.points[k].point) + "/" + detail::text(c.r) + "," +
+           detail::text(c.g) + "," + detail::text(c.b);
   }
   return all;
 }
@@ -180,10 +196,11 @@ inline std::string describe(const RTC::RangeData& value)
 {
   using detail::text;
   const RTC::RangerConfig& c = value.config;
-  return text(value.tm) + " " + detail::elements(value.ranges) + " " + text(value.geometry.geometry) + " " +
-         detail::elements(value.geometry.elementGeometries) + " " + text(c.minAngle) + " " +
-         text(c.maxAngle) + " " + text(c.angularRes) + " " + text(c.minRange) + " " + text(c.maxRange) + " " +
-         text(c.rangeRes) + " " + text(c.frequency);
+  return text(value.tm) + " " + detail::elements(value.ranges) + " " +
+         text(value.geometry.geometry) + " " + detail::elements(value.geometry.elementGeometries) +
+         " " + text(c.minAngle) + " " + text(c.maxAngle) + " " + text(c.angularRes) + " " +
+         text(c.minRange) + " " + text(c.maxRange) + " " + text(c.rangeRes) + " " +
+         text(c.frequency);
 }
 
 inline std::string describe(const RTC::CameraImage& value)
@@ -193,8 +210,8 @@ inline std::string describe(const RTC::CameraImage& value)
   std::uint64_t digest = 14695981039346656037ull;
   for (CORBA::ULong p = 0; p < value.pixels.length(); ++p)
     digest = (digest ^ value.pixels[p]) * 1099511628211ull;
-  return text(value.tm) + " " + text(value.width) + "x" + text(value.height) + " " + text(value.bpp) + " " +
-         text(value.format) + " " + text(value.fDiv) + " " + text(value.pixels.length()) + " bytes #" +
-         text(digest);
+  return text(value.tm) + " " + text(value.width) + "x" + text(value.height) + " " +
+         text(value.bpp) + " " + text(value.format) + " " + text(value.fDiv) + " " +
+         text(value.pixels.length()) + " bytes #" + text(digest);
 }
 }  // namespace remote_test

@@ -9,6 +9,8 @@
 
 namespace
 {
+// One key and its value a line.
+// clang-format off
 const char* const ticker_spec[] = {
     "implementation_id", "Ticker",
     "type_name", "Ticker",
@@ -23,6 +25,7 @@ const char* const ticker_spec[] = {
     "lang_type", "compile",
     "",
 };
+// clang-format on
 
 class Ticker : public RTC::DataFlowComponentBase
 {
@@ -60,8 +63,8 @@ private:
 
 extern "C"
 {
-void TickerInit(RTC::Manager* manager)
-{
-  remote_test::registerComponent<Ticker>(manager, ticker_spec);
-}
+  void TickerInit(RTC::Manager* manager)
+  {
+    remote_test::registerComponent<Ticker>(manager, ticker_spec);
+  }
 }

@@ -63,7 +63,8 @@ TEST_F(ControlTool, InjectedValuesOfEveryTypeArePrintedFromTheOutPort)
   const std::time_t before = std::time(nullptr);
   for (const PrintedValue& row : table)
   {
-    EXPECT_TRUE(succeeded(system.ctl({"inject", "E." + row.type + "_in", row.injected}))) << row.type;
+    EXPECT_TRUE(succeeded(system.ctl({"inject", "E." + row.type + "_in", row.injected})))
+        << row.type;
   }
   for (size_t i = 0; i < table.size(); ++i)
   {
@@ -91,7 +92,8 @@ TEST_F(ControlTool, ConfigurationSetFromTheToolReachesTheRunningComponent)
   ASSERT_TRUE(system.waitForConnection("R", "out", "rtc-ctl.print"));
   ASSERT_TRUE(succeeded(system.ctl({"inject", "R.in", "7"})));
   EXPECT_EQ(0, printer->wait(kPatience));
-  EXPECT_TRUE(std::regex_match(printer->output(), std::regex("\\[[0-9.]+\\] 21\n"))) << printer->output();
+  EXPECT_TRUE(std::regex_match(printer->output(), std::regex("\\[[0-9.]+\\] 21\n")))
+      << printer->output();
 }
 
 TEST_F(ControlTool, StateCommandsAndShutdownDriveAComponentOfAnotherProcess)
@@ -165,7 +167,8 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
           {{"connect", "Nobody.out", "E.TimedLong_in"}, "no component Nobody"},
           {{"disconnect", "E.TimedLong_out", "E.TimedLong_in"},
            "E.TimedLong_out is not connected to E.TimedLong_in"},
-          {{"activate", "E"}, "activate E gave PRECONDITION_NOT_MET (not in a state that allows it)"},
+          {{"activate", "E"},
+           "activate E gave PRECONDITION_NOT_MET (not in a state that allows it)"},
           {{"get", "E", "gain"}, "E has no configuration key gain"},
           {{"set", "E", "gain", "2"}, "E has no configuration key gain"},
           {{"-n", "127.0.0.1:1", "list"},

@@ -56,7 +56,7 @@ private:
 struct Program
 {
   std::string name;
-  bool isManager;  // else the control tool
+  bool isManager;     // else the control tool
   std::string usage;  // its usage's first line
   std::vector<std::string> helpWords;
 };
@@ -75,15 +75,25 @@ std::vector<std::string> pointedAt(const Program& program, const std::string& ad
 TEST(HelpOption, EveryProgramPrintsItsUsageAndEndsWithoutTouchingTheNetwork)
 {
   const std::vector<Program> table{
-      {"rtc-host", true, "usage: " BIN_DIR "/rtc-host" + kManagerOptions + " [MODULE]...",
+      {"rtc-host",
+       true,
+       "usage: " BIN_DIR "/rtc-host" + kManagerOptions + " [MODULE]...",
        {"--help", "-h"}},
-      {"ScanClusterComp", true, "usage: " BIN_DIR "/ScanClusterComp" + kManagerOptions,
+      {"ScanClusterComp",
+       true,
+       "usage: " BIN_DIR "/ScanClusterComp" + kManagerOptions,
        {"--help", "-h"}},
-      {"TorsoFinderComp", true, "usage: " BIN_DIR "/TorsoFinderComp" + kManagerOptions,
+      {"TorsoFinderComp",
+       true,
+       "usage: " BIN_DIR "/TorsoFinderComp" + kManagerOptions,
        {"--help", "-h"}},
-      {"value_confirmComp", true, "usage: " BIN_DIR "/value_confirmComp" + kManagerOptions,
+      {"value_confirmComp",
+       true,
+       "usage: " BIN_DIR "/value_confirmComp" + kManagerOptions,
        {"--help", "-h"}},
-      {"rtc-ctl", false, "usage: rtc-ctl [-n HOST:PORT] [-t MILLISECONDS] [-ORBoption value]... COMMAND ...",
+      {"rtc-ctl",
+       false,
+       "usage: rtc-ctl [-n HOST:PORT] [-t MILLISECONDS] [-ORBoption value]... COMMAND ...",
        {"--help", "-h", "help"}},
   };
   middleware_test::ScratchDir logs;

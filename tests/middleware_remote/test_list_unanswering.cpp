@@ -28,9 +28,11 @@ TEST(ListUnanswering, AHungComponentIsMarkedAndTheOthersAreListed)
   EXPECT_TRUE(succeeded(listed));
   // Well below the call time-out of the commands that wait for a cycle.
   EXPECT_LT(took.count(), 20.0);
-  EXPECT_TRUE(std::regex_search(listed.out, std::regex("(^|\n)[^/\n]+/S  \\(not answering: CORBA::[A-Z_]+\\)\n")))
+  EXPECT_TRUE(std::regex_search(
+      listed.out, std::regex("(^|\n)[^/\n]+/S  \\(not answering: CORBA::[A-Z_]+\\)\n")))
       << listed.out;
-  EXPECT_TRUE(std::regex_search(listed.out, std::regex("(^|\n)[^/\n]+/A  Echo  Active\n  (in|out) ")))
+  EXPECT_TRUE(
+      std::regex_search(listed.out, std::regex("(^|\n)[^/\n]+/A  Echo  Active\n  (in|out) ")))
       << listed.out;
 }
 }  // namespace

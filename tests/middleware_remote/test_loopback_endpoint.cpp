@@ -50,7 +50,8 @@ std::vector<std::string> listeningAddresses(pid_t pid)
     {
       std::istringstream fields(line);
       std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+          timeout >> inode;
       if (state == "0A" && inodes.count(inode) != 0)
         addresses.push_back(local);
     }
@@ -63,7 +64,8 @@ void expectLoopbackOnly(ChildProcess& process)
   const std::vector<std::string> addresses = listeningAddresses(process.pid());
   EXPECT_FALSE(addresses.empty()) << process.describe();
   for (const std::string& address : addresses)
-    EXPECT_EQ("0100007F", address.substr(0, address.find(':'))) << process.program() << " listens on " << address;
+    EXPECT_EQ("0100007F", address.substr(0, address.find(':')))
+        << process.program() << " listens on " << address;
 }
 
 TEST(LoopbackEndpoint, ManagersAndTheControlToolListenOnTheLoopbackInterfaceOnly)
@@ -72,7 +74,8 @@ TEST(LoopbackEndpoint, ManagersAndTheControlToolListenOnTheLoopbackInterfaceOnly
   expectLoopbackOnly(system.startHost("E", "Echo"));
 
   std::unique_ptr<ChildProcess> printer = system.startCtl({"print", "E.TimedLong_out"});
-  ASSERT_TRUE(system.waitForConnection("E", "TimedLong_out", "rtc-ctl.print")) << printer->describe();
+  ASSERT_TRUE(system.waitForConnection("E", "TimedLong_out", "rtc-ctl.print"))
+      << printer->describe();
   expectLoopbackOnly(*printer);
 }
 }  // namespace

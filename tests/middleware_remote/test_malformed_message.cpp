@@ -74,9 +74,11 @@ TEST(MalformedMessage, IsRejectedCountedAndTheComponentKeepsWorking)
       {"TimedShort_in", valid<RTC::TimedLong>(), "a value of another type"},
       {"TimedString_in", withLength(valid(text("abc")), 8, 1000), "a text longer than the message"},
       {"TimedString_in", withLength(valid(text("abc")), 8, 3), "a text without its closing zero"},
-      {"PointCloud_in", withLength(valid<RTC::PointCloud>(), 8, 0x7fffffff), "two billion points promised"},
+      {"PointCloud_in", withLength(valid<RTC::PointCloud>(), 8, 0x7fffffff),
+       "two billion points promised"},
       {"RangeData_in", withoutLast(valid<RTC::RangeData>(), 8), "a scan cut short"},
-      {"CameraImage_in", withLength(image, image.size() - 6 - 4, 0xffffffff), "4 GB of pixels promised"},
+      {"CameraImage_in", withLength(image, image.size() - 6 - 4, 0xffffffff),
+       "4 GB of pixels promised"},
   };
   for (const Malformed& row : table)
   {
@@ -87,8 +89,9 @@ TEST(MalformedMessage, IsRejectedCountedAndTheComponentKeepsWorking)
   const std::string listing = system.ctl({"list"}).out;
   for (const char* counted :
        {"in  TimedLong_in  TimedLong  rejected 3\n", "in  TimedShort_in  TimedShort  rejected 1\n",
-        "in  TimedString_in  TimedString  rejected 2\n", "in  PointCloud_in  PointCloud  rejected 1\n",
-        "in  RangeData_in  RangeData  rejected 1\n", "in  CameraImage_in  CameraImage  rejected 1\n"})
+        "in  TimedString_in  TimedString  rejected 2\n",
+        "in  PointCloud_in  PointCloud  rejected 1\n", "in  RangeData_in  RangeData  rejected 1\n",
+        "in  CameraImage_in  CameraImage  rejected 1\n"})
     EXPECT_NE(std::string::npos, listing.find(counted)) << counted << listing;
 
   // Still at work: a value injected afterwards comes out.

@@ -41,9 +41,11 @@ TEST_F(NameHolding, AHolderThatCanBeReachedKeepsItsName)
           return said.find("rtm: R ") != std::string::npos && said.back() == '\n';
         },
         kStartUpPatience))
-        << "waited for the second manager to say what became of the name\n" << intruder->describe();
-    EXPECT_EQ("rtm: R runs without a name: another component that can be reached holds it on this host\n",
-              intruder->errors());
+        << "waited for the second manager to say what became of the name\n"
+        << intruder->describe();
+    EXPECT_EQ(
+        "rtm: R runs without a name: another component that can be reached holds it on this host\n",
+        intruder->errors());
     EXPECT_TRUE(intruder->running()) << intruder->describe();
 
     intruder->stop(std::chrono::duration_cast<std::chrono::milliseconds>(kPatience));

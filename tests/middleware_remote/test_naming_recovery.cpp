@@ -34,9 +34,12 @@ TEST_F(NamingRecovery, AManagerStartedBeforeItsNamingServiceRegistersOnceItAnswe
   system.stopNamingService();
   std::unique_ptr<ChildProcess> host = system.launchHost("E", "Echo");
   ASSERT_TRUE(eventually(
-      [&] { return host->errors().find("the naming service cannot be reached") != std::string::npos; },
+      [&] {
+        return host->errors().find("the naming service cannot be reached") != std::string::npos;
+      },
       kStartUpPatience))
-      << "waited for the manager to find no naming service\n" << host->describe();
+      << "waited for the manager to find no naming service\n"
+      << host->describe();
 
   system.startFreshNamingService();
   expectFoundAgain("E", *host);

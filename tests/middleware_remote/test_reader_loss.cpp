@@ -66,18 +66,21 @@ TEST_F(ReaderLoss, WriterKeepsCyclingReportsTheBrokenLinkAndFeedsANewReader)
   CollectingPort secondReader(RTC::dataTypeId<RTC::TimedLong>());
   watch("T", "count", secondReader);
   const size_t cycles = 20;
-  ASSERT_NO_FATAL_FAILURE(expectConsecutive(secondReader.waitForValues<RTC::TimedLong>(cycles), cycles));
+  ASSERT_NO_FATAL_FAILURE(
+      expectConsecutive(secondReader.waitForValues<RTC::TimedLong>(cycles), cycles));
   EXPECT_TRUE(eventually([&] { return failedWrites() >= failedBefore + cycles; }))
       << failedWrites() << " failed writes, " << failedBefore << " before";
 
   const std::string dropped =
       "T.count -> R.TimedLong_in: the reader has been gone for 3 s (CORBA::TRANSIENT); the link is dropped\n";
   EXPECT_TRUE(eventually([&] { return !system.lists("T", "count", "R.TimedLong_in"); }))
-      << "waited for the dead link to be dropped\n" << system.host("T").describe();
+      << "waited for the dead link to be dropped\n"
+      << system.host("T").describe();
   EXPECT_TRUE(eventually([&] { return occurrences(system.host("T").errors(), dropped) == 1; }))
       << system.host("T").describe();
   const std::string listing = system.ctl({"list"}).out;
-  EXPECT_TRUE(std::regex_search(listing, std::regex("out count  TimedLong  failed writes [1-9][0-9]*\n")))
+  EXPECT_TRUE(
+      std::regex_search(listing, std::regex("out count  TimedLong  failed writes [1-9][0-9]*\n")))
       << listing;
   EXPECT_EQ(std::string::npos, listing.find("R.TimedLong_in")) << listing;
 

@@ -38,9 +38,9 @@ TEST(SampleSize, AnUnreadInPortKeepsWithinItsBoundsAndListsWhatItDropped)
 
   const ToolResult listing = system.ctl({"list"});
   ASSERT_TRUE(succeeded(listing));
-  for (const char* line : {"\n  in  CameraImage_in  CameraImage  dropped 3\n",
-                           "\n  in  TimedLong_in  TimedLong  dropped 6\n",
-                           "\n  in  TimedShort_in  TimedShort\n"})
+  for (const char* line :
+       {"\n  in  CameraImage_in  CameraImage  dropped 3\n",
+        "\n  in  TimedLong_in  TimedLong  dropped 6\n", "\n  in  TimedShort_in  TimedShort\n"})
     EXPECT_NE(std::string::npos, listing.out.find(line)) << line << listing.out;
 }
 
@@ -61,7 +61,9 @@ TEST(SampleSize, AMessageOverTheLimitIsRefusedCountedAndBothSidesGoOn)
   EXPECT_TRUE(eventually([&] {
     listing = system.ctl({"list"}).out;
     return listing.find(refused) != std::string::npos;
-  })) << "waited for" << refused << "in:\n" << listing << system.host("Small").describe();
+  })) << "waited for"
+      << refused << "in:\n"
+      << listing << system.host("Small").describe();
 
   // 18 MB: over this process's own limit, so never sent.
   RTCRemote::InPortControl_var largeIn = system.inPort("Large", "CameraImage_in");
@@ -70,7 +72,8 @@ TEST(SampleSize, AMessageOverTheLimitIsRefusedCountedAndBothSidesGoOn)
   // Both still at work: a small frame goes through Large and Small.
   ASSERT_TRUE(succeeded(system.ctl({"inject", "Large.CameraImage_in", "64x48:5"})));
   const std::vector<RTC::CameraImage> received = forwarded.waitForValues<RTC::CameraImage>(1);
-  ASSERT_EQ(1u, received.size()) << system.host("Small").describe() << system.host("Large").describe();
+  ASSERT_EQ(1u, received.size()) << system.host("Small").describe()
+                                 << system.host("Large").describe();
   EXPECT_EQ(64, received[0].width);
   EXPECT_TRUE(system.host("Small").running());
   EXPECT_TRUE(system.host("Large").running());

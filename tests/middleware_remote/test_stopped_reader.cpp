@@ -56,17 +56,20 @@ TEST(StoppedReader, HoldsUpNeitherTheWriterNorItsOtherReader)
   const long cycleAtResume = lastValue(other);
   stoppedHost.resume();
   const long cycles = cycleAtResume - cycleAtStop;
-  std::cout << "reader stopped for " << stoppedSeconds << " s: the writer ran " << cycles << " cycles ("
-            << static_cast<double>(cycles) / stoppedSeconds << " Hz of " << kRate << "); the stopped link: " << stoppedLinkText
-            << std::endl;
+  std::cout << "reader stopped for " << stoppedSeconds << " s: the writer ran " << cycles
+            << " cycles (" << static_cast<double>(cycles) / stoppedSeconds << " Hz of " << kRate
+            << "); the stopped link: " << stoppedLinkText << std::endl;
   EXPECT_GE(cycles, stoppedSeconds * kRate / 2);
-  ASSERT_TRUE(dropping) << "waited for the link to the stopped reader to list dropped samples; it lists: "
-                        << stoppedLinkText << "\n" << system.host("T").describe();
+  ASSERT_TRUE(dropping)
+      << "waited for the link to the stopped reader to list dropped samples; it lists: "
+      << stoppedLinkText << "\n"
+      << system.host("T").describe();
 
   // The newest samples reach the reader that went on.
   EXPECT_TRUE(eventually([&] { return lastValue(throughStopped) > cycleAtResume; }))
       << "waited for S to forward a value above " << cycleAtResume << "; the last was "
-      << lastValue(throughStopped) << "\n" << stoppedHost.describe();
+      << lastValue(throughStopped) << "\n"
+      << stoppedHost.describe();
   // The other reader missed none, before, during or after the stop.
   EXPECT_TRUE(eventually([&] { return lastValue(other) > cycleAtResume; }));
   const std::vector<RTC::TimedLong> all = other.waitForValues<RTC::TimedLong>(0);

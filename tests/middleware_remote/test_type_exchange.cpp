@@ -34,10 +34,11 @@ protected:
   RemoteSystem system;
 };
 
-using SystemTypes = ::testing::Types<RTC::TimedShort, RTC::TimedLong, RTC::TimedUShort, RTC::TimedULong,
-                                     RTC::TimedFloat, RTC::TimedDouble, RTC::TimedBoolean, RTC::TimedString,
-                                     RTC::TimedPoint2D, RTC::TimedPose3D, RTC::PointCloud, RTC::RangeData,
-                                     RTC::CameraImage>;
+using SystemTypes =
+    ::testing::Types<RTC::TimedShort, RTC::TimedLong, RTC::TimedUShort, RTC::TimedULong,
+                     RTC::TimedFloat, RTC::TimedDouble, RTC::TimedBoolean, RTC::TimedString,
+                     RTC::TimedPoint2D, RTC::TimedPose3D, RTC::PointCloud, RTC::RangeData,
+                     RTC::CameraImage>;
 
 struct TypeNames
 {

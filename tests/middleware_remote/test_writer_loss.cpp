@@ -18,9 +18,11 @@ TEST(WriterLoss, TheReaderDropsTheLinkOfADeadWriterWithOneMessage)
 
   system.host("T").kill();
   EXPECT_TRUE(eventually([&] { return !system.lists("R", "TimedLong_in", "T.count"); }))
-      << "waited for the link of the dead writer to be dropped\n" << reader.describe();
+      << "waited for the link of the dead writer to be dropped\n"
+      << reader.describe();
   const std::string dropped =
       "T.count -> R.TimedLong_in: the writer has been gone for 3 s (CORBA::TRANSIENT); the link is dropped\n";
-  EXPECT_TRUE(eventually([&] { return occurrences(reader.errors(), dropped) == 1; })) << reader.describe();
+  EXPECT_TRUE(eventually([&] { return occurrences(reader.errors(), dropped) == 1; }))
+      << reader.describe();
 }
 }  // namespace

@@ -34,7 +34,8 @@ TEST(ScanSceneTest, WallAloneIsFlatAheadAndAbsentBehind)
 TEST(ScanSceneTest, PersonStandsInFrontOfTheWallOnTheirSide)
 {
   const std::vector<double> scan = peers::renderScan(scene("wall=3000; person=20,1200,150"), 800);
-  const int centreStep = kAhead + static_cast<int>(std::lround(20 * 3.141592653589793 / 180 / kStep));
+  const int centreStep =
+      kAhead + static_cast<int>(std::lround(20 * 3.141592653589793 / 180 / kStep));
   EXPECT_DOUBLE_EQ(1050, scan[centreStep]);  // the near side of the circle
   EXPECT_DOUBLE_EQ(3000, scan[kAhead]);
   const int mirrored = 2 * kAhead - centreStep;
@@ -49,7 +50,8 @@ TEST(ScanSceneTest, FarEchoesBeyondTheRangeGiveNoReading)
 
 TEST(ScanSceneTest, MalformedScenesAreRefusedWithAReason)
 {
-  for (const char* text : {"wall", "wall=abc", "person=1,2", "person=10,-5,100", "door=3", "wall=nan"})
+  for (const char* text :
+       {"wall", "wall=abc", "person=1,2", "person=10,-5,100", "door=3", "wall=nan"})
   {
     peers::ScanScene parsed;
     std::string why;

@@ -60,17 +60,32 @@ TEST(SearchMemo, SearchesOnlyFramesItHasNotSeen)
 {
   const std::vector<Sequence> table{
       {"one still, repeated", 8, {{frame(10)}, {frame(10)}, {frame(10)}}, 1},
-      {"two stills, looping", 8, {{frame(10)}, {frame(20)}, {frame(10)}, {frame(20)}, {frame(10)}}, 2},
+      {"two stills, looping",
+       8,
+       {{frame(10)}, {frame(20)}, {frame(10)}, {frame(20)}, {frame(10)}},
+       2},
       {"one pixel apart", 8, {{frame(10)}, {frame(10, 639)}, {frame(10)}, {frame(10, 639)}}, 2},
       {"another size", 8, {{frame(10)}, {cv::Mat(240, 320, CV_8UC3, cv::Scalar::all(10))}}, 2},
-      {"the same pixels within a wider picture", 8, {{frame(10)}, {wideFrame(10, 90).colRange(0, 640)}}, 1},
-      {"other pixels within a wider picture", 8, {{frame(90)}, {wideFrame(10, 90).colRange(0, 640)}}, 2},
+      {"the same pixels within a wider picture",
+       8,
+       {{frame(10)}, {wideFrame(10, 90).colRange(0, 640)}},
+       1},
+      {"other pixels within a wider picture",
+       8,
+       {{frame(90)}, {wideFrame(10, 90).colRange(0, 640)}},
+       2},
       {"every frame new", 8, {{frame(1)}, {frame(2)}, {frame(3)}, {frame(4)}}, 4},
       // 3 and 2 are remembered, 1 was forgotten to make room for 3.
-      {"beyond its capacity", 2, {{frame(1)}, {frame(2)}, {frame(3)}, {frame(3)}, {frame(2)}, {frame(1)}}, 4},
+      {"beyond its capacity",
+       2,
+       {{frame(1)}, {frame(2)}, {frame(3)}, {frame(3)}, {frame(2)}, {frame(1)}},
+       4},
       {"no capacity", 0, {{frame(10)}, {frame(10)}}, 2},
       // Back to the first settings: what they found was dropped with the change.
-      {"other settings", 8, {{frame(10), "scale 1.1"}, {frame(10), "scale 1.2"}, {frame(10), "scale 1.1"}}, 3},
+      {"other settings",
+       8,
+       {{frame(10), "scale 1.1"}, {frame(10), "scale 1.2"}, {frame(10), "scale 1.1"}},
+       3},
       {"forgotten", 8, {{frame(10)}, kForget, {frame(10)}}, 2},
   };
   for (const Sequence& row : table)

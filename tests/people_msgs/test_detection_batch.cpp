@@ -68,9 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     DetectionBatch, BatchBoundaries,
     testing::Values(
         StreamCase{"FirstOfSecondZero", {stamp(0), stamp(0)}, {true, false}},
-        StreamCase{"NextSecond",
-                   {stamp(5), stamp(5), stamp(6), stamp(6)},
-                   {true, false, true, false}},
+        StreamCase{
+            "NextSecond", {stamp(5), stamp(5), stamp(6), stamp(6)}, {true, false, true, false}},
         StreamCase{"BackToAnEarlierSecond", {stamp(6), stamp(5), stamp(5)}, {true, true, false}},
         StreamCase{"NanosecondsDoNotSplit", {stamp(5, 1), stamp(5, 999999999)}, {true, false}}),
     [](const testing::TestParamInfo<StreamCase>& paramInfo) { return paramInfo.param.name; });

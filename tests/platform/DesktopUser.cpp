@@ -83,11 +83,11 @@ cv::Mat DesktopUser::capture(const std::string& windowId)
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
   if (geometry && geometry->depth == 24)
   {
-    auto image = platform::owned(xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                      geometry->height, ~0u),
-        nullptr));
+    auto image = platform::owned(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          geometry->width, geometry->height, ~0u),
+                            nullptr));
     // Depth 24 comes as 32-bit pixels, blue first.
     if (image && xcb_get_image_data_length(image.get()) == geometry->width * geometry->height * 4)
       cv::cvtColor(

@@ -26,7 +26,7 @@ struct WindowRecord
   std::map<std::string, cv::Mat> lastImage;
   std::deque<platform::KeyPress> keysToPress;  // one a pump
   std::set<std::string> closedByUser;
-  std::set<std::string> failing;  // their show throws
+  std::set<std::string> failing;         // their show throws
   std::chrono::milliseconds startUp{0};  // the first show takes this long
   int pumps = 0;
   bool closedAll = false;

@@ -65,8 +65,7 @@ TEST_P(DisplayTest, CountsOnlyADisplayTheWindowsCanUse)
 INSTANTIATE_TEST_SUITE_P(
     Environments, DisplayTest,
     ::testing::Values(
-        DisplayCase{"Nothing", {}, false},
-        DisplayCase{"EmptyDisplay", {{"DISPLAY", ""}}, false},
+        DisplayCase{"Nothing", {}, false}, DisplayCase{"EmptyDisplay", {{"DISPLAY", ""}}, false},
         DisplayCase{"XServerThatDoesNotAnswer", {{"DISPLAY", ":4321"}}, false},
         DisplayCase{"Offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
         DisplayCase{"WaylandWithoutQtWayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, false},

@@ -64,9 +64,10 @@ TEST_P(Pairing, GivesEachReportedKeyTheCaseOfItsPress)
 INSTANTIATE_TEST_SUITE_P(
     TypedLetters, Pairing,
     ::testing::Values(
-        PairingCase{"QWithShiftCapsLockBothOrNone",
-                    {{'q', kShift, 0}, {'q', kCapsLock, 0}, {'q', kShift | kCapsLock, 0}, {'q', kNone, 0}},
-                    {{'q', 0, 'Q'}, {'q', 0, 'Q'}, {'q', 0, 'q'}, {'q', 0, 'q'}}},
+        PairingCase{
+            "QWithShiftCapsLockBothOrNone",
+            {{'q', kShift, 0}, {'q', kCapsLock, 0}, {'q', kShift | kCapsLock, 0}, {'q', kNone, 0}},
+            {{'q', 0, 'Q'}, {'q', 0, 'Q'}, {'q', 0, 'q'}, {'q', 0, 'q'}}},
         // A toolkit that does report capitals uses up the press all the same.
         PairingCase{"ACapitalFromTheToolkitFollowsItsPress",
                     {{'q', kShift, 0}, {'q', kNone, 0}},

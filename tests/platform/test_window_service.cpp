@@ -234,7 +234,8 @@ TEST(WindowServiceWithoutDisplay, APollWaitsItsTimeOut)
   const auto takes = [](auto poll) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(poll(), -1);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
   };
   EXPECT_GE(takes([&] { return service.pollKey(10); }), 10.0);
   EXPECT_GE(takes([&] { return service.pollKey(10, {"mask"}); }), 10.0);

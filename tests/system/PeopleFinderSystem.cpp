@@ -16,8 +16,8 @@ namespace system_test
 {
 using remote_test::ChildProcess;
 
-const std::vector<std::string> kComponents{"CameraPlayer0", "RangePlayer0", "FaceDetector0",
-                                           "ScanCluster0",  "TorsoFinder0", "HueMask0",
+const std::vector<std::string> kComponents{"CameraPlayer0",  "RangePlayer0", "FaceDetector0",
+                                           "ScanCluster0",   "TorsoFinder0", "HueMask0",
                                            "PresenceFusion0"};
 
 namespace
@@ -63,7 +63,8 @@ PeopleFinderSystem::~PeopleFinderSystem()
   m_processes.clear();
 }
 
-ChildProcess& PeopleFinderSystem::start(const std::string& program, const std::vector<std::string>& args)
+ChildProcess& PeopleFinderSystem::start(const std::string& program,
+                                        const std::vector<std::string>& args)
 {
   const std::string logBase = m_logs.path() + "/" + std::to_string(m_processes.size()) + "-" +
                               std::filesystem::path(program).filename().string();
@@ -73,14 +74,16 @@ ChildProcess& PeopleFinderSystem::start(const std::string& program, const std::v
 
 ChildProcess& PeopleFinderSystem::startInOneProcess(const std::vector<std::string>& settings)
 {
-  std::vector<std::string> args{"-f", kConfiguration, "-o", "corba.nameservers:" + m_remote.nameServer()};
+  std::vector<std::string> args{"-f", kConfiguration, "-o",
+                                "corba.nameservers:" + m_remote.nameServer()};
   for (const std::string& setting : settings)
   {
     args.push_back("-o");
     args.push_back(setting);
   }
   ChildProcess& host = start(BIN_DIR "/rtc-host", args);
-  if (!remote_test::eventually([&] { return !host.running() || allActive(); }, remote_test::kStartUpPatience) ||
+  if (!remote_test::eventually([&] { return !host.running() || allActive(); },
+                               remote_test::kStartUpPatience) ||
       !host.running())
     throw std::runtime_error("the system did not come up: " + notAllActive() + host.describe());
   return host;
@@ -89,17 +92,19 @@ ChildProcess& PeopleFinderSystem::startInOneProcess(const std::vector<std::strin
 PeopleFinderSystem::Distributed PeopleFinderSystem::startDistributed()
 {
   // The system's configuration, less the in-process wiring and activation.
-  const std::vector<std::string> settings{
-      "-f", kConfiguration, "-o", "corba.nameservers:" + m_remote.nameServer(),
-      "-o", "manager.modules.preload:", "-o", "manager.components.precreate:",
-      "-o", "manager.components.preconnect:", "-o", "manager.components.preactivation:"};
+  const std::vector<std::string> settings{"-f", kConfiguration,
+                                          "-o", "corba.nameservers:" + m_remote.nameServer(),
+                                          "-o", "manager.modules.preload:",
+                                          "-o", "manager.components.precreate:",
+                                          "-o", "manager.components.preconnect:",
+                                          "-o", "manager.components.preactivation:"};
   std::vector<std::string> fusionArgs = settings;
   fusionArgs.insert(fusionArgs.end(), {"HueMask", "PresenceFusion"});
   std::vector<std::string> peerArgs = settings;
   peerArgs.insert(peerArgs.end(), {"CameraPlayer", "RangePlayer", "FaceDetector"});
-  Distributed processes{start(BIN_DIR "/ScanClusterComp", settings),
-                        start(BIN_DIR "/TorsoFinderComp", settings),
-                        start(BIN_DIR "/rtc-host", fusionArgs), start(BIN_DIR "/rtc-host", peerArgs)};
+  Distributed processes{
+      start(BIN_DIR "/ScanClusterComp", settings), start(BIN_DIR "/TorsoFinderComp", settings),
+      start(BIN_DIR "/rtc-host", fusionArgs), start(BIN_DIR "/rtc-host", peerArgs)};
 
   const bool allListed = remote_test::eventually(
       [&] {
@@ -115,9 +120,11 @@ PeopleFinderSystem::Distributed PeopleFinderSystem::startDistributed()
   if (!allListed)
     throw std::runtime_error("not every component was registered: waited " +
                              std::to_string(remote_test::kStartUpPatience.count()) +
-                             " s for every one to be listed Inactive\n" + listing() + describe(processes));
+                             " s for every one to be listed Inactive\n" + listing() +
+                             describe(processes));
 
-  for (const std::string& link : coil::split(configurationValue("manager.components.preconnect"), ','))
+  for (const std::string& link :
+       coil::split(configurationValue("manager.components.preconnect"), ','))
   {
     const std::vector<std::string> ends = coil::split(link, '^');
     const remote_test::ToolResult connected = m_remote.ctl({"connect", ends.at(0), ends.at(1)});
@@ -129,10 +136,12 @@ PeopleFinderSystem::Distributed PeopleFinderSystem::startDistributed()
   {
     const remote_test::ToolResult activated = m_remote.ctl({"activate", instance});
     if (activated.exitCode != 0)
-      throw std::runtime_error("cannot activate " + instance + ": " + remote_test::describe(activated));
+      throw std::runtime_error("cannot activate " + instance + ": " +
+                               remote_test::describe(activated));
   }
   if (!remote_test::eventually([&] { return allActive(); }, remote_test::kStartUpPatience))
-    throw std::runtime_error("not every component became Active: " + notAllActive() + describe(processes));
+    throw std::runtime_error("not every component became Active: " + notAllActive() +
+                             describe(processes));
   return processes;
 }
 

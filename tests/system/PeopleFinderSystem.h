@@ -59,7 +59,8 @@ public:
                                  std::chrono::seconds limit = std::chrono::seconds(60));
 
 private:
-  remote_test::ChildProcess& start(const std::string& program, const std::vector<std::string>& args);
+  remote_test::ChildProcess& start(const std::string& program,
+                                   const std::vector<std::string>& args);
   bool allActive();
   // For failure messages: what `rtc-ctl list` answers now, all of it.
   std::string listing();

@@ -25,7 +25,8 @@ const std::vector<std::string> kWindowTitles{"URG_Data", "Detect result", "mask"
 std::string visibleWindow(const std::string& title)
 {
   std::string id;
-  if (FILE* pipe = popen(("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").c_str(), "r"))
+  if (FILE* pipe =
+          popen(("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").c_str(), "r"))
   {
     char line[64] = "";
     if (std::fgets(line, sizeof line, pipe) != nullptr)
@@ -92,17 +93,20 @@ protected:
     });
     if (ended)
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pressed " << key << " for " << middleware_test::kPatience.count()
-                                         << " s waiting for " << instance << " to be listed in Error; "
-                                         << "the last list:\n"
-                                         << listed << host->describe();
+    return ::testing::AssertionFailure()
+           << "pressed " << key << " for " << middleware_test::kPatience.count()
+           << " s waiting for " << instance << " to be listed in Error; "
+           << "the last list:\n"
+           << listed << host->describe();
   }
 
   void expectStates(const std::vector<std::string>& instances, const std::string& state)
   {
     const std::string listed = system.list();
     for (const std::string& instance : instances)
-      EXPECT_TRUE(system_test::listsState(listed, instance, state)) << instance << " is not " << state << ":\n" << listed;
+      EXPECT_TRUE(system_test::listsState(listed, instance, state))
+          << instance << " is not " << state << ":\n"
+          << listed;
   }
 
   PeopleFinderSystem system;
@@ -154,7 +158,8 @@ TEST_F(DebugWindows, CapitalQEndsNeitherTheFusionNorTheSkinDetector)
     typeCapital(fusionView, round % 2);
     typeCapital(maskView, (round + 1) % 2);
     listed = system.list();
-    if (!listsState(listed, "PresenceFusion0", "Active") || !listsState(listed, "HueMask0", "Active"))
+    if (!listsState(listed, "PresenceFusion0", "Active") ||
+        !listsState(listed, "HueMask0", "Active"))
       break;
   }
   EXPECT_TRUE(listsState(listed, "PresenceFusion0", "Active")) << listed;

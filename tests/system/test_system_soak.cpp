@@ -49,7 +49,8 @@ TEST(SystemSoak, MemoryStaysFlatAndNoWriteFailsOverThousandsOfCycles)
 
   // Every connection's buffers, the detectors' batches and the broker's
   // pools are in use after the warm-up.
-  ASSERT_EQ(size_t(kWarmUpCycles), system.print("PresenceFusion0.DetectedImage", kWarmUpCycles, kWarmUpLimit).size());
+  ASSERT_EQ(size_t(kWarmUpCycles),
+            system.print("PresenceFusion0.DetectedImage", kWarmUpCycles, kWarmUpLimit).size());
   const long early = residentKiB(host);
   ASSERT_EQ(size_t(kSoakCycles),
             system.print("PresenceFusion0.DetectedImage", kSoakCycles, kSoakLimit).size());

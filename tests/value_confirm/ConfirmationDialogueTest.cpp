@@ -15,9 +15,11 @@ namespace
 {
 using Names = std::vector<std::string>;
 
+// clang-format off
 std::string arrivedLine() { return shiftJis("データが入力されました") + "\n"; }
 std::string outOfRangeLine() { return shiftJis("データは設定範囲外の値でした") + "\n"; }
 std::string noAnswerLine() { return shiftJis("返事が無いのでタイムアウトします") + "\n"; }
+// clang-format on
 std::string question(const std::string& number)
 {
   return shiftJis("入力されたデータは") + number + shiftJis("です。合っていますか？");
@@ -174,9 +176,9 @@ TEST(ConfirmationDialogue, TheTimeOutGivesTheNumberOfPauses)
     long pauses;
   };
   LongRig rig("TimedLong");
-  for (const Case& c : {Case{"0", 1}, Case{"-1", 1}, Case{"-2147483648", 1}, Case{"1", 1},
-                        Case{"99", 1}, Case{"100", 2}, Case{"199", 2}, Case{"200", 3},
-                        Case{"15000", 151}})
+  for (const Case& c :
+       {Case{"0", 1}, Case{"-1", 1}, Case{"-2147483648", 1}, Case{"1", 1}, Case{"99", 1},
+        Case{"100", 2}, Case{"199", 2}, Case{"200", 3}, Case{"15000", 151}})
   {
     SCOPED_TRACE(c.timeoutMs);
     rig.harness.configure("check_timeout_ms", c.timeoutMs);
@@ -267,16 +269,16 @@ TEST(ConfirmationDialogue, NumbersAreShownWithSixSignificantDigits)
     const char* shown;
   };
   DialogueRig<RTC::TimedDouble> rig("TimedDouble", {"min_value:-inf", "max_value:inf"});
-  for (const Case& c : {Case{1000.0, "1000"}, Case{0.5, "0.5"}, Case{-2.5, "-2.5"},
-                        Case{999999.0, "999999"}, Case{1000000.0, "1e+06"},
-                        Case{1234567.0, "1.23457e+06"}, Case{123456.75, "123457"},
-                        Case{0.0001, "0.0001"}, Case{0.00001234, "1.234e-05"}, Case{0.0, "0"}})
+  for (const Case& c :
+       {Case{1000.0, "1000"}, Case{0.5, "0.5"}, Case{-2.5, "-2.5"}, Case{999999.0, "999999"},
+        Case{1000000.0, "1e+06"}, Case{1234567.0, "1.23457e+06"}, Case{123456.75, "123457"},
+        Case{0.0001, "0.0001"}, Case{0.00001234, "1.234e-05"}, Case{0.0, "0"}})
   {
     SCOPED_TRACE(c.shown);
     rig.answer.send(timed<RTC::TimedBoolean>(true));
     rig.value.send(timed<RTC::TimedDouble>(c.value));
-    EXPECT_EQ(rig.tick(), arrivedLine() + question(c.shown) + "\nAnswer:Yes\nSend InPortdata=" +
-                              c.shown + "\n");
+    EXPECT_EQ(rig.tick(), arrivedLine() + question(c.shown) +
+                              "\nAnswer:Yes\nSend InPortdata=" + c.shown + "\n");
     // Each question is whole and alone: nothing of the one before remains.
     const std::vector<RTC::TimedString> voice = rig.voice.takeAll();
     ASSERT_EQ(voice.size(), 1u);

@@ -50,8 +50,7 @@ struct Typed<RTC::TimedFloat>
   static constexpr const char* name = "TimedFloat";
   static std::vector<std::pair<CORBA::Float, double>> values()
   {
-    return {{0.1f, 0.10000000149011612}, {3.40282347e38f, 3.4028234663852886e38},
-            {-1.0f, -1.0}};
+    return {{0.1f, 0.10000000149011612}, {3.40282347e38f, 3.4028234663852886e38}, {-1.0f, -1.0}};
   }
 };
 template <>
@@ -89,9 +88,9 @@ protected:
   const std::string name = Typed<T>::name;
 };
 
-using TimedTypes = ::testing::Types<RTC::TimedLong, RTC::TimedShort, RTC::TimedDouble,
-                                    RTC::TimedFloat, RTC::TimedBoolean, RTC::TimedULong,
-                                    RTC::TimedUShort>;
+using TimedTypes =
+    ::testing::Types<RTC::TimedLong, RTC::TimedShort, RTC::TimedDouble, RTC::TimedFloat,
+                     RTC::TimedBoolean, RTC::TimedULong, RTC::TimedUShort>;
 TYPED_TEST_SUITE(TypedPortTest, TimedTypes);
 
 TYPED_TEST(TypedPortTest, ActivationRegistersThePortsOfTheConfiguredTypeOnly)

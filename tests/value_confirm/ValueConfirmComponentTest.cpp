@@ -228,9 +228,9 @@ TEST(ValueConfirmComponent, AFailedRemovalOnTheOutSideNeverLetsMixedTypesRun)
 
 TEST(ValueConfirmComponent, PortsThatCouldNotBeAddedAreAddedByALaterActivation)
 {
-  ComponentHarness h(value_confirmInit, "value_confirm",
-                     {configured("port_type:TimedDouble"),
-                      configured("check_function_on_off:false")});
+  ComponentHarness h(
+      value_confirmInit, "value_confirm",
+      {configured("port_type:TimedDouble"), configured("check_function_on_off:false")});
   // Another port already holds the name the component needs.
   RTC::TimedDouble squatterData{};
   RTC::InPort<RTC::TimedDouble> squatter("TimedDouble_in", squatterData);

@@ -55,9 +55,9 @@ class ValueConfirmProcess : public ::testing::TestWithParam<Answer>
 protected:
   void SetUp() override
   {
-    component.reset(new ChildProcess(
-        BIN_DIR "/value_confirmComp", {"-o", "corba.nameservers:" + system.nameServer()},
-        scratch.path() + "/value_confirmComp"));
+    component.reset(new ChildProcess(BIN_DIR "/value_confirmComp",
+                                     {"-o", "corba.nameservers:" + system.nameServer()},
+                                     scratch.path() + "/value_confirmComp"));
     remote_test::ToolResult activated;
     const bool active = remote_test::eventually(
         [&] {
@@ -67,14 +67,14 @@ protected:
         remote_test::kStartUpPatience);
     ASSERT_TRUE(active && component->running())
         << "waited for value_confirm0 to be registered and activated\n"
-        << remote_test::describe(activated)
-        << component->describe();
+        << remote_test::describe(activated) << component->describe();
   }
 
   // A watcher of the out-port, connected before it returns.
   std::unique_ptr<ChildProcess> watch(const std::string& port)
   {
-    std::unique_ptr<ChildProcess> printer = system.startCtl({"print", "value_confirm0." + port, "1"});
+    std::unique_ptr<ChildProcess> printer =
+        system.startCtl({"print", "value_confirm0." + port, "1"});
     EXPECT_TRUE(system.waitForConnection("value_confirm0", port, "rtc-ctl.print")) << port;
     return printer;
   }
@@ -101,7 +101,8 @@ TEST_P(ValueConfirmProcess, AsksAboutTheValueAndForwardsItOnlyOnYes)
 
   ASSERT_TRUE(succeeded(system.ctl({"inject", "value_confirm0.TimedLong_in", "42"})));
   const std::string question = kValueArrived + "\n" + kQuestionAbout42 + "\n";
-  EXPECT_TRUE(remote_test::eventually([&] { return consoleShows(question); })) << component->output();
+  EXPECT_TRUE(remote_test::eventually([&] { return consoleShows(question); }))
+      << component->output();
   EXPECT_EQ("\"" + kQuestionAbout42 + "\"", printedValue(*voice));
   EXPECT_EQ("42", printedValue(*reference));
 
@@ -119,5 +120,7 @@ TEST_P(ValueConfirmProcess, AsksAboutTheValueAndForwardsItOnlyOnYes)
 INSTANTIATE_TEST_SUITE_P(Answers, ValueConfirmProcess,
                          ::testing::Values(Answer{"true", "Answer:Yes", "true", true},
                                            Answer{"false", "Answer:No", "false", false}),
-                         [](const ::testing::TestParamInfo<Answer>& paramInfo) { return std::string(paramInfo.param.result); });
+                         [](const ::testing::TestParamInfo<Answer>& paramInfo) {
+                           return std::string(paramInfo.param.result);
+                         });
 }  // namespace

@@ -63,9 +63,8 @@ Result value_confirm::visitType(const std::string& name, Result noSuchType, Visi
     return visit(TypedMembers<RTC::TimedShort>{"TimedShort", m_TimedShort_in, m_TimedShort_inIn,
                                                m_TimedShort_out, m_TimedShort_outOut});
   if (name == "TimedDouble")
-    return visit(TypedMembers<RTC::TimedDouble>{"TimedDouble", m_TimedDouble_in,
-                                                m_TimedDouble_inIn, m_TimedDouble_out,
-                                                m_TimedDouble_outOut});
+    return visit(TypedMembers<RTC::TimedDouble>{"TimedDouble", m_TimedDouble_in, m_TimedDouble_inIn,
+                                                m_TimedDouble_out, m_TimedDouble_outOut});
   if (name == "TimedFloat")
     return visit(TypedMembers<RTC::TimedFloat>{"TimedFloat", m_TimedFloat_in, m_TimedFloat_inIn,
                                                m_TimedFloat_out, m_TimedFloat_outOut});
@@ -77,9 +76,8 @@ Result value_confirm::visitType(const std::string& name, Result noSuchType, Visi
     return visit(TypedMembers<RTC::TimedULong>{"TimedULong", m_TimedULong_in, m_TimedULong_inIn,
                                                m_TimedULong_out, m_TimedULong_outOut});
   if (name == "TimedUShort")
-    return visit(TypedMembers<RTC::TimedUShort>{"TimedUShort", m_TimedUShort_in,
-                                                m_TimedUShort_inIn, m_TimedUShort_out,
-                                                m_TimedUShort_outOut});
+    return visit(TypedMembers<RTC::TimedUShort>{"TimedUShort", m_TimedUShort_in, m_TimedUShort_inIn,
+                                                m_TimedUShort_out, m_TimedUShort_outOut});
   return noSuchType;
 }
 

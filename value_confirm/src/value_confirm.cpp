@@ -7,6 +7,8 @@
 
 namespace
 {
+// One key and its value a line.
+// clang-format off
 const char* const value_confirm_profile[] = {
     "implementation_id", "value_confirm",
     "type_name", "value_confirm",
@@ -33,6 +35,7 @@ const char* const value_confirm_profile[] = {
     "(TimedLong,TimedShort,TimedDouble,TimedFloat,TimedBoolean,TimedULong,TimedUShort)",
     "conf.__constraints__.check_function_on_off", "(true,false)",
     ""};
+// clang-format on
 
 // The on/off switch is offered as "true"/"false" by configuration tools,
 // while files written by hand often say 1/0: both spellings are accepted,
@@ -173,9 +176,9 @@ void value_confirmDelete(RTC::RTObject_impl* component)
 
 extern "C"
 {
-void value_confirmInit(RTC::Manager* manager)
-{
-  coil::Properties profile(value_confirm_profile);
-  manager->registerFactory(profile, value_confirmCreate, value_confirmDelete);
-}
+  void value_confirmInit(RTC::Manager* manager)
+  {
+    coil::Properties profile(value_confirm_profile);
+    manager->registerFactory(profile, value_confirmCreate, value_confirmDelete);
+  }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Surroundings.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -12,7 +13,6 @@
 #include "rtm/idl/BasicDataTypeSkel.h"
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
-#include "platform/Surroundings.h"
 
 class value_confirm : public RTC::DataFlowComponentBase
 {
@@ -117,5 +117,5 @@ private:
 
 extern "C"
 {
-void value_confirmInit(RTC::Manager* manager);
+  void value_confirmInit(RTC::Manager* manager);
 }

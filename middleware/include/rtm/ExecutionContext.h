@@ -41,7 +41,12 @@ public:
   void tick();
 
 private:
-  enum class Request { Activate, Deactivate, Reset };
+  enum class Request
+  {
+    Activate,
+    Deactivate,
+    Reset
+  };
 
   ReturnCode_t submit(Request request);
   ReturnCode_t perform(Request request);

@@ -34,7 +34,8 @@ bool PeerLoss::failed(const CORBA::Exception& e, std::chrono::steady_clock::time
 {
   // No process listens where the peer was, or its object has ended; a
   // stopped process still accepts connections, so its calls time out.
-  if (CORBA::TRANSIENT::_downcast(&e) != nullptr || CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr)
+  if (CORBA::TRANSIENT::_downcast(&e) != nullptr ||
+      CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr)
     return missed(now);
   reached();
   return false;

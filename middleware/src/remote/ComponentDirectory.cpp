@@ -42,8 +42,9 @@ ComponentDirectory::ComponentDirectory(Manager& manager, bool useNaming)
 {
   if (!useNaming)
   {
-    reportFault(kMiddlewareSource, "no naming service configured (corba.nameservers); components "
-                                   "are not registered by name");
+    reportFault(kMiddlewareSource,
+                "no naming service configured (corba.nameservers); components "
+                "are not registered by name");
     return;
   }
   m_keeper = std::thread([this] { keepNames(); });
@@ -97,9 +98,9 @@ bool ComponentDirectory::registerName(RTObject_impl& component, Entry& entry, bo
   catch (const CORBA::Exception& e)
   {
     m_hostContext = CosNaming::NamingContext::_nil();
-    m_faults.fault(kNamingUnreachable, std::string("the naming service cannot be reached (CORBA::") +
-                                           e._name() +
-                                           "); components are registered by name once it answers");
+    m_faults.fault(kNamingUnreachable,
+                   std::string("the naming service cannot be reached (CORBA::") + e._name() +
+                       "); components are registered by name once it answers");
     return false;
   }
   m_faults.cleared(kNamingUnreachable);

@@ -36,7 +36,7 @@ private:
   {
     Unnamed,  // to be registered once the naming service answers
     Named,
-    Refused   // the name belongs to another component that can be reached
+    Refused  // the name belongs to another component that can be reached
   };
   struct Entry
   {

@@ -29,7 +29,8 @@ auto ComponentObject::withComponent(Use use) -> decltype(use(std::declval<RTObje
 
 char* ComponentObject::instanceName()
 {
-  return CORBA::string_dup(withComponent([](RTObject_impl& c) { return c.getInstanceName(); }).c_str());
+  return CORBA::string_dup(
+      withComponent([](RTObject_impl& c) { return c.getInstanceName(); }).c_str());
 }
 
 char* ComponentObject::typeName()
@@ -128,7 +129,8 @@ RTCRemote::ConfigEntryList* ComponentObject::configuration()
 
 CORBA::Boolean ComponentObject::setConfiguration(const char* key, const char* value)
 {
-  return withComponent([&](RTObject_impl& c) { return c.configuration().requestChange(key, value); });
+  return withComponent(
+      [&](RTObject_impl& c) { return c.configuration().requestChange(key, value); });
 }
 
 void ComponentObject::exitManager()

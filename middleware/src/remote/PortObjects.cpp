@@ -68,11 +68,13 @@ public:
 
   char* name() override
   {
-    return CORBA::string_dup(with([](InPortBase& p) { return p.fullName(); }, std::string()).c_str());
+    return CORBA::string_dup(
+        with([](InPortBase& p) { return p.fullName(); }, std::string()).c_str());
   }
   char* dataType() override
   {
-    return CORBA::string_dup(with([](InPortBase& p) { return p.dataType(); }, std::string()).c_str());
+    return CORBA::string_dup(
+        with([](InPortBase& p) { return p.dataType(); }, std::string()).c_str());
   }
   RTCRemote::PutResult put(const RTCRemote::CdrData& data) override
   {
@@ -95,8 +97,8 @@ public:
   }
   void detachWriter(const char* id) override
   {
-    std::vector<std::shared_ptr<Connection>> links =
-        with([](InPortBase& p) { return p.connections(); }, std::vector<std::shared_ptr<Connection>>());
+    std::vector<std::shared_ptr<Connection>> links = with(
+        [](InPortBase& p) { return p.connections(); }, std::vector<std::shared_ptr<Connection>>());
     for (const std::shared_ptr<Connection>& link : links)
     {
       auto remote = std::dynamic_pointer_cast<RemoteWriterLink>(link);
@@ -113,11 +115,13 @@ public:
 
   char* name() override
   {
-    return CORBA::string_dup(with([](OutPortBase& p) { return p.fullName(); }, std::string()).c_str());
+    return CORBA::string_dup(
+        with([](OutPortBase& p) { return p.fullName(); }, std::string()).c_str());
   }
   char* dataType() override
   {
-    return CORBA::string_dup(with([](OutPortBase& p) { return p.dataType(); }, std::string()).c_str());
+    return CORBA::string_dup(
+        with([](OutPortBase& p) { return p.dataType(); }, std::string()).c_str());
   }
   char* connect(RTCRemote::InPortControl_ptr reader, CORBA::String_out id) override
   {
@@ -129,8 +133,8 @@ public:
 
   CORBA::Boolean disconnect(const char* readerOrId) override
   {
-    std::vector<std::shared_ptr<Connection>> links =
-        with([](OutPortBase& p) { return p.connections(); }, std::vector<std::shared_ptr<Connection>>());
+    std::vector<std::shared_ptr<Connection>> links = with(
+        [](OutPortBase& p) { return p.connections(); }, std::vector<std::shared_ptr<Connection>>());
     bool found = false;
     for (const std::shared_ptr<Connection>& link : links)
     {

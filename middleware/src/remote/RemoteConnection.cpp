@@ -118,7 +118,8 @@ bool RemoteConnection::end(bool handOverWaiting)
   // An orderly end still delivers what was written before it, such as a
   // component's last word from onDeactivated, for one call time-out at most.
   if (handOverWaiting)
-    m_outgoing.closeAfter(std::chrono::steady_clock::now() + std::chrono::milliseconds(callTimeoutMs()));
+    m_outgoing.closeAfter(std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(callTimeoutMs()));
   else
     m_outgoing.close();
   // A call in flight ends within the call time-out.

@@ -18,8 +18,8 @@ namespace RTC
 class RemoteWriterLink : public Connection, public std::enable_shared_from_this<RemoteWriterLink>
 {
 public:
-  static void create(InPortBase& reader, RTCRemote::OutPortControl_ptr writer, const std::string& id,
-                     const std::string& writerName);
+  static void create(InPortBase& reader, RTCRemote::OutPortControl_ptr writer,
+                     const std::string& id, const std::string& writerName);
   // Samples come through the in-port's object, never through here.
   bool deliver(const CdrSample&) override { return false; }
   void disconnect() override;
