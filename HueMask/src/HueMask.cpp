@@ -45,19 +45,13 @@ HueMask::HueMask(RTC::Manager* manager)
       m_image(),
       m_imageIn("image", m_image, 64, false, false, 0, 0),
       m_detectedImage(),
-      m_detectedImageOut("detectedImage", m_detectedImage),
-      m_surroundings(platform::localSurroundings())
+      m_detectedImageOut("detectedImage", m_detectedImage)
 {
 }
 
 HueMask::~HueMask()
 {
   stopDetectThread();
-}
-
-void HueMask::setSurroundings(std::shared_ptr<platform::Surroundings> surroundings)
-{
-  m_surroundings = std::move(surroundings);
 }
 
 RTC::ReturnCode_t HueMask::onInitialize()

@@ -6,7 +6,7 @@
 
 #include "coil/Properties.h"
 #include "platform/KeyOutcome.h"
-#include "platform/Surroundings.h"
+#include "platform/WithSurroundings.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -15,7 +15,7 @@
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
-class HueMask : public RTC::DataFlowComponentBase
+class HueMask : public RTC::DataFlowComponentBase, public platform::WithSurroundings
 {
 public:
   explicit HueMask(RTC::Manager* manager);
@@ -25,11 +25,6 @@ public:
   RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
-
-  // The windows, the keyboard and the worker's pause: the process's own
-  // unless replaced. Only while no worker runs: a worker keeps the one it was
-  // started with.
-  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
 private:
   // The worker side, in DetectWorker.cpp.
@@ -52,7 +47,6 @@ private:
   RTC::InPort<RTC::CameraImage> m_imageIn;
   RTC::CameraImage m_detectedImage;
   RTC::OutPort<RTC::CameraImage> m_detectedImageOut;
-  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
 
 RTC::RTObject_impl* HueMaskCreate(RTC::Manager* manager);

@@ -81,17 +81,11 @@ PresenceFusion::PresenceFusion(RTC::Manager* manager)
       m_TargetPoint(),
       m_TargetPointOut("TargetPoint", m_TargetPoint),
       m_Human(),
-      m_HumanOut("Human", m_Human),
-      m_surroundings(platform::localSurroundings())
+      m_HumanOut("Human", m_Human)
 {
 }
 
 PresenceFusion::~PresenceFusion() = default;
-
-void PresenceFusion::setSurroundings(std::shared_ptr<platform::Surroundings> surroundings)
-{
-  m_surroundings = std::move(surroundings);
-}
 
 RTC::ReturnCode_t PresenceFusion::onInitialize()
 {

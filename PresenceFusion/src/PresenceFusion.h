@@ -8,7 +8,7 @@
 #include "HumanCandidates.h"
 #include "coil/Properties.h"
 #include "platform/KeyOutcome.h"
-#include "platform/Surroundings.h"
+#include "platform/WithSurroundings.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -17,7 +17,7 @@
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
-class PresenceFusion : public RTC::DataFlowComponentBase
+class PresenceFusion : public RTC::DataFlowComponentBase, public platform::WithSurroundings
 {
 public:
   explicit PresenceFusion(RTC::Manager* manager);
@@ -27,10 +27,6 @@ public:
   RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
-
-  // The window, keyboard, console and pause of the cycles: the process's own
-  // unless replaced.
-  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
 protected:
   bool m_Use_Face_data;
@@ -82,7 +78,6 @@ private:
   int m_torsoCount = 0;
   fusion::CandidateTable m_candidates;
   fusion::FusionInputs m_inputs;
-  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
 
 extern "C"

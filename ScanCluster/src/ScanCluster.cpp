@@ -59,17 +59,11 @@ ScanCluster::ScanCluster(RTC::Manager* manager)
       m_Range(),
       m_RangeIn("Range", m_Range, 64, false, false, 0, 0),
       m_Segmentated_Range(),
-      m_Segmentated_RangeOut("Segmentated_Range", m_Segmentated_Range),
-      m_surroundings(platform::localSurroundings())
+      m_Segmentated_RangeOut("Segmentated_Range", m_Segmentated_Range)
 {
 }
 
 ScanCluster::~ScanCluster() = default;
-
-void ScanCluster::setSurroundings(std::shared_ptr<platform::Surroundings> surroundings)
-{
-  m_surroundings = std::move(surroundings);
-}
 
 RTC::ReturnCode_t ScanCluster::onInitialize()
 {

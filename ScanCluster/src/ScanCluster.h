@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "ScanSegmentation.h"
-#include "platform/Surroundings.h"
+#include "platform/WithSurroundings.h"
 
-class ScanCluster : public RTC::DataFlowComponentBase
+class ScanCluster : public RTC::DataFlowComponentBase, public platform::WithSurroundings
 {
 public:
   explicit ScanCluster(RTC::Manager* manager);
@@ -27,10 +27,6 @@ public:
   RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
-
-  // The scan view's window and the pause after each scan: the process's own
-  // unless replaced.
-  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
 private:
   void runCycle();
@@ -51,7 +47,6 @@ private:
   RTC::InPort<RTC::RangeData> m_RangeIn;
   RTC::RangeData m_Segmentated_Range;
   RTC::OutPort<RTC::RangeData> m_Segmentated_RangeOut;
-  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
 
 extern "C"

@@ -44,8 +44,7 @@ TorsoFinder::TorsoFinder(RTC::Manager* manager)
       m_position(),
       m_positionOut("position", m_position),
       m_bodies(),
-      m_bodiesOut("bodies", m_bodies),
-      m_surroundings(platform::localSurroundings())
+      m_bodiesOut("bodies", m_bodies)
 {
 }
 
@@ -54,11 +53,6 @@ TorsoFinder::~TorsoFinder()
   // A component destroyed without deactivation, or left in the error state,
   // still has its worker running.
   stopDetectThread();
-}
-
-void TorsoFinder::setSurroundings(std::shared_ptr<platform::Surroundings> surroundings)
-{
-  m_surroundings = std::move(surroundings);
 }
 
 RTC::ReturnCode_t TorsoFinder::onInitialize()

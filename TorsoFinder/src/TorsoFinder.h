@@ -12,7 +12,7 @@
 
 #include "coil/Properties.h"
 #include "platform/KeyOutcome.h"
-#include "platform/Surroundings.h"
+#include "platform/WithSurroundings.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -21,7 +21,7 @@
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
-class TorsoFinder : public RTC::DataFlowComponentBase
+class TorsoFinder : public RTC::DataFlowComponentBase, public platform::WithSurroundings
 {
 public:
   explicit TorsoFinder(RTC::Manager* manager);
@@ -31,11 +31,6 @@ public:
   RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
-
-  // The window, the keyboard and the worker's rest: the process's own unless
-  // replaced. Only while no worker runs: a worker keeps the one it was
-  // started with.
-  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
 private:
   // Why an activation can or cannot start the worker.
@@ -79,7 +74,6 @@ private:
   int m_bodyCount = 0;
   // The last batch's rectangles (search-image pixels), redrawn while they fade.
   std::array<std::optional<cv::Rect>, 10> m_bodyRects;
-  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
 
 RTC::RTObject_impl* TorsoFinderCreate(RTC::Manager* manager);

@@ -78,17 +78,11 @@ value_confirm::value_confirm(RTC::Manager* manager)
       m_TimedULong_in(),
       m_TimedULong_out(),
       m_TimedUShort_in(),
-      m_TimedUShort_out(),
-      m_surroundings(platform::localSurroundings())
+      m_TimedUShort_out()
 {
 }
 
 value_confirm::~value_confirm() = default;
-
-void value_confirm::setSurroundings(std::shared_ptr<platform::Surroundings> surroundings)
-{
-  m_surroundings = std::move(surroundings);
-}
 
 RTC::ReturnCode_t value_confirm::onInitialize()
 {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Surroundings.h"
+#include "platform/WithSurroundings.h"
 #include "rtm/DataFlowComponentBase.h"
 #include "rtm/DataInPort.h"
 #include "rtm/DataOutPort.h"
@@ -14,7 +14,7 @@
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
-class value_confirm : public RTC::DataFlowComponentBase
+class value_confirm : public RTC::DataFlowComponentBase, public platform::WithSurroundings
 {
 public:
   explicit value_confirm(RTC::Manager* manager);
@@ -24,9 +24,6 @@ public:
   RTC::ReturnCode_t onActivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onDeactivated(RTC::UniqueId ec_id) override;
   RTC::ReturnCode_t onExecute(RTC::UniqueId ec_id) override;
-
-  // The pauses of the wait for an answer: real ones unless replaced.
-  void setSurroundings(std::shared_ptr<platform::Surroundings> surroundings);
 
   // The typed ports, chosen by a type name ("TimedLong" ... "TimedUShort",
   // exact text). A name that selects no type changes nothing and gives false
@@ -112,7 +109,6 @@ private:
 
   std::string m_in_port_type;
   std::string m_out_port_type;
-  std::shared_ptr<platform::Surroundings> m_surroundings;
 };
 
 extern "C"
