@@ -2,8 +2,6 @@
 // camera frame, made by a worker thread.
 #pragma once
 
-#include <memory>
-
 #include "coil/Properties.h"
 #include "platform/KeyOutcome.h"
 #include "platform/WithSurroundings.h"

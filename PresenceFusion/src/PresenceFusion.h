@@ -2,8 +2,6 @@
 // clusters into accepted people and publishes where they stand.
 #pragma once
 
-#include <memory>
-
 #include "FusionInputs.h"
 #include "HumanCandidates.h"
 #include "coil/Properties.h"

@@ -12,8 +12,6 @@
 #include "rtm/idl/ExtendedDataTypesSkel.h"
 #include "rtm/idl/InterfaceDataTypesSkel.h"
 
-#include <memory>
-
 #include "ScanSegmentation.h"
 #include "platform/WithSurroundings.h"
 

@@ -155,7 +155,7 @@ TEST(PresenceFusionComponent, ReactivationKeepsFreshnessAndTheLastDetections)
   EXPECT_EQ(cv::Vec3b(0, 205, 0), bench.lastView().at<cv::Vec3b>(150, 100));
 }
 
-TEST(PresenceFusionComponent, RunsHeadlessWithItsOwnTerminal)
+TEST(PresenceFusionComponent, RunsHeadlessWithItsOwnSurroundings)
 {
   testing_support::ComponentHarness harness(PresenceFusionInit, "PresenceFusion");
   ASSERT_EQ(RTC::RTC_OK, harness.activate());
