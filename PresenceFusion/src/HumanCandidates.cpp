@@ -129,8 +129,7 @@ double skinRate(const RTC::PointCloud& rectangle, const cv::Mat& skin)
     for (int x = columns.first; x < columns.end; ++x)
     {
       ++total;
-      if (people_msgs::isSkin(row[x]))
-        ++skinPixels;
+      skinPixels += people_msgs::isSkin(row[x]);
     }
   }
   return total == 0 ? 0.0 : static_cast<double>(skinPixels) / static_cast<double>(total);
