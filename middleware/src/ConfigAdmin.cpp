@@ -3,13 +3,14 @@
 namespace RTC
 {
 bool ConfigAdmin::bind(const std::string& key, const std::string& defaultText,
-                       std::function<bool(const std::string&)> assign)
+                       std::function<bool(const std::string&)> assign,
+                       std::function<bool(const std::string&)> takes)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_bindings.count(key) != 0)
     return false;
   assign(defaultText);
-  m_bindings[key] = Binding{defaultText, std::move(assign)};
+  m_bindings[key] = Binding{defaultText, std::move(assign), std::move(takes)};
   return true;
 }
 
@@ -29,13 +30,18 @@ void ConfigAdmin::applyAll()
   }
 }
 
-bool ConfigAdmin::requestChange(const std::string& key, const std::string& text)
+ConfigAdmin::Change ConfigAdmin::requestChange(const std::string& key, const std::string& text)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_bindings.count(key) == 0 && !m_active.hasKey(key))
-    return false;
+  auto binding = m_bindings.find(key);
+  if (binding == m_bindings.end() && !m_active.hasKey(key))
+    return Change{Change::NoSuchKey, std::string()};
+  // Queued either way: a rejected text still gives the variable the value of
+  // the default text when it is applied.
   m_pending.emplace_back(key, text);
-  return true;
+  if (binding == m_bindings.end() || binding->second.takes(text))
+    return Change{Change::Taken, text};
+  return Change{Change::NotTaken, binding->second.defaultText};
 }
 
 void ConfigAdmin::applyPending()

@@ -180,8 +180,14 @@ public:
   void set(const std::string& name, const std::string& key, const std::string& value)
   {
     RTCRemote::ComponentControl_var target = component(name);
-    if (!target->setConfiguration(key.c_str(), value.c_str()))
+    CORBA::String_var inForce;
+    const RTCRemote::ConfigChange change =
+        target->setConfiguration(key.c_str(), value.c_str(), inForce.out());
+    if (change == RTCRemote::CONFIG_NO_KEY)
       throw Failure{name + " has no configuration key " + key};
+    if (change == RTCRemote::CONFIG_NOT_TAKEN)
+      throw Failure{name + " " + key + " does not take '" + value + "'; its default '" +
+                    inForce.in() + "' is in force"};
   }
 
   void inject(const std::string& path, const std::string& text)

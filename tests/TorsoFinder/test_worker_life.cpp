@@ -64,7 +64,8 @@ TEST_F(WorkerLifeTest, DestroyingAnActiveComponentWithoutDeactivationJoinsItsWor
   ASSERT_NE(component, nullptr);
   dynamic_cast<TorsoFinder&>(*component).setSurroundings(surroundings);
   ASSERT_EQ(component->onInitialize(), RTC::RTC_OK);
-  ASSERT_TRUE(component->configuration().requestChange("haarcascade", UPPERBODY_CASCADE));
+  ASSERT_EQ(component->configuration().requestChange("haarcascade", UPPERBODY_CASCADE).verdict,
+            RTC::ConfigAdmin::Change::Taken);
   component->configuration().applyPending();
   ASSERT_EQ(component->onActivated(0), RTC::RTC_OK);
   ASSERT_TRUE(surroundings->awaitPauses(1));

@@ -1,7 +1,7 @@
 // rtc-ctl driving managers of other processes: print and inject for every
 // data type, configuration and state changes reaching a running component,
-// and misuse answered with a one-line reason (status 1) or the usage
-// (status 2).
+// a configuration text the key does not take, and misuse answered with a
+// one-line reason (status 1) or the usage (status 2).
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -94,6 +94,42 @@ TEST_F(ControlTool, ConfigurationSetFromTheToolReachesTheRunningComponent)
   EXPECT_EQ(0, printer->wait(kPatience));
   EXPECT_TRUE(std::regex_match(printer->output(), std::regex("\\[[0-9.]+\\] 21\n")))
       << printer->output();
+}
+
+struct Setting
+{
+  std::string key;
+  std::string text;
+  std::string inForce;
+  // What standard error says: nothing when the key takes the text.
+  std::string err;
+};
+
+TEST_F(ControlTool, ASetTextTheKeyDoesNotTakeFailsNamingTheDefaultNowInForce)
+{
+  system.startHost("V", "value_confirm");
+  const std::vector<Setting> table{
+      {"max_value", "250", "250", ""},
+      {"max_value", "abc", "1000.0",
+       "rtc-ctl: V max_value does not take 'abc'; its default '1000.0' is in force\n"},
+      {"check_timeout_ms", "2.5", "15000",
+       "rtc-ctl: V check_timeout_ms does not take '2.5'; its default '15000' is in force\n"},
+      {"check_function_on_off", "false", "false", ""},
+      // The component's own conversion takes the words exactly as written.
+      {"check_function_on_off", " false", "true",
+       "rtc-ctl: V check_function_on_off does not take ' false'; its default 'true' is in "
+       "force\n"},
+  };
+  for (const Setting& row : table)
+  {
+    const ToolResult result = system.ctl({"set", "V", row.key, row.text});
+    const std::string setting = row.key + " '" + row.text + "'";
+    EXPECT_EQ(row.err.empty() ? 0 : 1, result.exitCode) << setting << "\n" << describe(result);
+    EXPECT_EQ("", result.out) << setting;
+    EXPECT_EQ(row.err, result.err) << setting;
+    auto inForce = [&] { return system.ctl({"get", "V", row.key}).out == row.inForce + "\n"; };
+    EXPECT_TRUE(eventually(inForce)) << setting << " should leave " << row.inForce << " in force";
+  }
 }
 
 TEST_F(ControlTool, StateCommandsAndShutdownDriveAComponentOfAnotherProcess)

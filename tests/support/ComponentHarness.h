@@ -48,10 +48,12 @@ public:
     for (int i = 0; i < periods; ++i)
       context().tick();
   }
-  // Applied before the next tick or state change, as the control tool's are.
+  // Applied before the next tick or state change, as the control tool's are;
+  // false when the component has no such key.
   bool configure(const std::string& key, const std::string& value)
   {
-    return m_component->configuration().requestChange(key, value);
+    return m_component->configuration().requestChange(key, value).verdict !=
+           RTC::ConfigAdmin::Change::NoSuchKey;
   }
 
   RTC::InPortBase& inPort(const std::string& name)

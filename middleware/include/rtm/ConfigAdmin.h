@@ -28,8 +28,27 @@ public:
       conversion(var, def.c_str());
       return false;
     };
-    return bind(key, defaultText, assign);
+    // The variable belongs to the execution-context thread, so a text is
+    // judged on a value of its own.
+    auto takes = [conversion](const std::string& text) {
+      VarType scratch{};
+      return conversion(scratch, text.c_str());
+    };
+    return bind(key, defaultText, assign, takes);
   }
+
+  // What a requested change does, known when it is requested.
+  struct Change
+  {
+    enum Verdict
+    {
+      Taken,     // the text goes in force
+      NotTaken,  // the binding's conversion rejects it: the default text goes in force
+      NoSuchKey  // nothing: the key is neither bound nor in the set
+    };
+    Verdict verdict;
+    std::string inForce;
+  };
 
   // The active set: texts that override the defaults, from the profile and
   // the manager's configuration. Applied to the variables by applyAll.
@@ -37,8 +56,9 @@ public:
   // Gives every bound variable its active text.
   void applyAll();
 
-  // Queues a change; false when the key is neither bound nor in the set.
-  bool requestChange(const std::string& key, const std::string& text);
+  // Queues a change to a key that is bound or in the set; a key in the set
+  // that is not bound takes any text.
+  Change requestChange(const std::string& key, const std::string& text);
   // Applies the queued changes; only from the thread that runs the callbacks.
   // A rejected text leaves the default text active, as the variable does.
   void applyPending();
@@ -48,7 +68,8 @@ public:
 
 private:
   bool bind(const std::string& key, const std::string& defaultText,
-            std::function<bool(const std::string&)> assign);
+            std::function<bool(const std::string&)> assign,
+            std::function<bool(const std::string&)> takes);
 
   struct Binding
   {
@@ -56,6 +77,8 @@ private:
     // Gives the variable the value of a text, or of the default text when
     // the text is rejected; false then.
     std::function<bool(const std::string&)> assign;
+    // Whether the conversion takes a text; touches nothing but a value of its own.
+    std::function<bool(const std::string&)> takes;
   };
 
   mutable std::mutex m_mutex;

@@ -127,10 +127,19 @@ RTCRemote::ConfigEntryList* ComponentObject::configuration()
   return list;
 }
 
-CORBA::Boolean ComponentObject::setConfiguration(const char* key, const char* value)
+RTCRemote::ConfigChange ComponentObject::setConfiguration(const char* key, const char* value,
+                                                          CORBA::String_out inForce)
 {
-  return withComponent(
-      [&](RTObject_impl& c) { return c.configuration().requestChange(key, value); });
+  const ConfigAdmin::Change change =
+      withComponent([&](RTObject_impl& c) { return c.configuration().requestChange(key, value); });
+  inForce = CORBA::string_dup(change.inForce.c_str());
+  switch (change.verdict)
+  {
+    case ConfigAdmin::Change::Taken: return RTCRemote::CONFIG_TAKEN;
+    case ConfigAdmin::Change::NotTaken: return RTCRemote::CONFIG_NOT_TAKEN;
+    case ConfigAdmin::Change::NoSuchKey: break;
+  }
+  return RTCRemote::CONFIG_NO_KEY;
 }
 
 void ComponentObject::exitManager()

@@ -29,7 +29,8 @@ public:
   ReturnCode_t deactivate() override;
   ReturnCode_t reset() override;
   RTCRemote::ConfigEntryList* configuration() override;
-  CORBA::Boolean setConfiguration(const char* key, const char* value) override;
+  RTCRemote::ConfigChange setConfiguration(const char* key, const char* value,
+                                           CORBA::String_out inForce) override;
   void exitManager() override;
 
 private:
