@@ -6,7 +6,7 @@ function(add_test_program name)
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE rtm GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+  target_compile_definitions(${name} PRIVATE SCENE_DIR="${PROJECT_SOURCE_DIR}/scene"
                                              BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   target_warnings(${name})
 endfunction()

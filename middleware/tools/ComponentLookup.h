@@ -1,8 +1,8 @@
 // Finds components by instance name in the naming service.
 #pragma once
 
-#include <Remote.hh>
 #include <omniORB4/Naming.hh>
+#include <rtm/idl/generated/Remote.hh>
 
 #include <string>
 #include <vector>

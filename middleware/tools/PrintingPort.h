@@ -2,7 +2,7 @@
 // each, until the count is reached or the user interrupts.
 #pragma once
 
-#include <Remote.hh>
+#include <rtm/idl/generated/Remote.hh>
 
 #include <condition_variable>
 #include <mutex>

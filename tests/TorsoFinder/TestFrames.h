@@ -20,7 +20,7 @@ const float kDefaultDownscale = 1.2f;
 
 inline cv::Mat loadFrame(const std::string& name)
 {
-  cv::Mat frame = cv::imread(std::string(TEST_DATA_DIR) + "/" + name, cv::IMREAD_COLOR);
+  cv::Mat frame = cv::imread(std::string(SCENE_DIR) + "/" + name, cv::IMREAD_COLOR);
   EXPECT_FALSE(frame.empty()) << "cannot read " << name;
   return frame;
 }

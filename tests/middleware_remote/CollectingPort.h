@@ -2,7 +2,7 @@
 // out-port sends it, so that a test can read what crossed the processes.
 #pragma once
 
-#include <Remote.hh>
+#include <rtm/idl/generated/Remote.hh>
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // process sends them.
 #pragma once
 
-#include <Remote.hh>
+#include <rtm/idl/generated/Remote.hh>
 
 #include <vector>
 

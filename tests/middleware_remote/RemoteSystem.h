@@ -5,8 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <Remote.hh>
 #include <omniORB4/Naming.hh>
+#include <rtm/idl/generated/Remote.hh>
 
 #include <chrono>
 #include <map>

@@ -24,19 +24,6 @@ namespace
 {
 const char* const kConfiguration = "config/people-finder.conf";
 
-// The value of a "key: value" line of the system's configuration file.
-std::string configurationValue(const std::string& key)
-{
-  std::ifstream file(kConfiguration);
-  std::string line;
-  while (std::getline(file, line))
-  {
-    if (line.compare(0, key.size() + 1, key + ":") == 0)
-      return coil::trim(line.substr(key.size() + 1));
-  }
-  throw std::runtime_error(std::string(kConfiguration) + " has no " + key);
-}
-
 std::vector<std::string> lines(const std::string& text)
 {
   std::vector<std::string> found;
@@ -124,7 +111,7 @@ PeopleFinderSystem::Distributed PeopleFinderSystem::startDistributed()
                              describe(processes));
 
   for (const std::string& link :
-       coil::split(configurationValue("manager.components.preconnect"), ','))
+       coil::split(configurationValue(kConfiguration, "manager.components.preconnect"), ','))
   {
     const std::vector<std::string> ends = coil::split(link, '^');
     const remote_test::ToolResult connected = m_remote.ctl({"connect", ends.at(0), ends.at(1)});
@@ -132,7 +119,7 @@ PeopleFinderSystem::Distributed PeopleFinderSystem::startDistributed()
       throw std::runtime_error("cannot connect " + link + ": " + remote_test::describe(connected));
   }
   for (const std::string& instance :
-       coil::split(configurationValue("manager.components.preactivation"), ','))
+       coil::split(configurationValue(kConfiguration, "manager.components.preactivation"), ','))
   {
     const remote_test::ToolResult activated = m_remote.ctl({"activate", instance});
     if (activated.exitCode != 0)
@@ -192,6 +179,18 @@ std::vector<std::string> PeopleFinderSystem::print(const std::string& path, int 
   EXPECT_EQ(0, exitCode) << "print " << path << " " << count << " within " << limit.count()
                          << " s: " << printed.size() << " lines; " << printer->errors();
   return printed;
+}
+
+std::string configurationValue(const std::string& path, const std::string& key)
+{
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line))
+  {
+    if (line.compare(0, key.size() + 1, key + ":") == 0)
+      return coil::trim(line.substr(key.size() + 1));
+  }
+  throw std::runtime_error(path + " has no " + key);
 }
 
 bool listsState(const std::string& listed, const std::string& instance, const std::string& state)

@@ -73,6 +73,9 @@ private:
   std::vector<std::unique_ptr<remote_test::ChildProcess>> m_processes;
 };
 
+// The value of a "key: value" line of the configuration file at path.
+std::string configurationValue(const std::string& path, const std::string& key);
+
 // True when listed, an output of `rtc-ctl list`, shows the instance in
 // state ("Active", "Inactive", "Error").
 bool listsState(const std::string& listed, const std::string& instance, const std::string& state);

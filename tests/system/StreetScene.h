@@ -1,5 +1,5 @@
 // Where the system must find the person of the recorded street scene
-// (tests/data), and the checks of what it reports about them.
+// (scene/), and the checks of what it reports about them.
 //
 // The scene: a person (a 200 mm cylinder) 1100 mm from the range sensor,
 // 23 degrees to the left, in front of a wall 3000 mm ahead. The scan sees the
@@ -12,7 +12,7 @@
 // The height is that of the camera (1160 mm) less tan(v) * d, v being the
 // vertical angle of the body rectangle's centre row (70 degrees over 480
 // rows, 0 at row 240). The upper-body detector finds the body over rows
-// 293..373 in one frame and 282..359 in the other (tests/data/README.md):
+// 293..373 in one frame and 282..359 in the other (scene/README.md):
 // centre rows 333 and 321, heights 942 and 973 mm. Other OpenCV builds may
 // move a rectangle by ten search-image pixels (12 frame rows), which bounds
 // the centre row to 309..345 and the height to about 914..1000 mm.

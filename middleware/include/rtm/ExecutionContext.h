@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include <RTC.hh>
+#include <rtm/idl/generated/RTC.hh>
 
 namespace RTC
 {

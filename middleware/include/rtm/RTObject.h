@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <RTC.hh>
+#include <rtm/idl/generated/RTC.hh>
 
 #include "coil/Properties.h"
 #include "rtm/ConfigAdmin.h"

@@ -1,7 +1,7 @@
 // The name of a callback's or a state change's result, for messages.
 #pragma once
 
-#include <RTC.hh>
+#include <rtm/idl/generated/RTC.hh>
 
 namespace RTC
 {

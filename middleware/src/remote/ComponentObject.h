@@ -1,7 +1,7 @@
 // A component as an object of the broker: what the control tool reaches.
 #pragma once
 
-#include <Remote.hh>
+#include <rtm/idl/generated/Remote.hh>
 
 #include <shared_mutex>
 

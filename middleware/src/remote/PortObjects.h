@@ -2,7 +2,7 @@
 // connect an out-port.
 #pragma once
 
-#include <Remote.hh>
+#include <rtm/idl/generated/Remote.hh>
 
 #include "rtm/InPortBase.h"
 #include "rtm/OutPortBase.h"

@@ -3,7 +3,7 @@
 // stopped or dead reader never holds up the writer or its other readers.
 #pragma once
 
-#include <Remote.hh>
+#include <rtm/idl/generated/Remote.hh>
 
 #include <atomic>
 #include <mutex>

@@ -3,7 +3,7 @@
 // whether it still exists, and lets go of a link whose writer is gone.
 #pragma once
 
-#include <Remote.hh>
+#include <rtm/idl/generated/Remote.hh>
 
 #include <condition_variable>
 #include <mutex>

@@ -1,3 +1,3 @@
 // The BasicDataType records; omniidl generates them at build time.
 #pragma once
-#include <BasicDataType.hh>
+#include <rtm/idl/generated/BasicDataType.hh>

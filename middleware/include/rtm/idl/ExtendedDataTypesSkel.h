@@ -1,3 +1,3 @@
 // The ExtendedDataTypes records; omniidl generates them at build time.
 #pragma once
-#include <ExtendedDataTypes.hh>
+#include <rtm/idl/generated/ExtendedDataTypes.hh>

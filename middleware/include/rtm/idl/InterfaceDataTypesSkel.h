@@ -1,3 +1,3 @@
 // The InterfaceDataTypes records; omniidl generates them at build time.
 #pragma once
-#include <InterfaceDataTypes.hh>
+#include <rtm/idl/generated/InterfaceDataTypes.hh>
