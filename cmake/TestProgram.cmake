@@ -29,11 +29,13 @@ endfunction()
 #   soak     minutes long
 #   display  needs an X display: add_display_tests registers these alone
 # FILTER (a gtest filter) picks some of the program's tests; PROPERTIES are
-# further CTest properties of each.
+# further CTest properties of each. A CTest name is the test's gtest name,
+# which for a parameterised test ends in the name its INSTANTIATE_TEST_SUITE_P
+# gives the case, never in a print of the parameter.
 function(add_labelled_tests target label)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILTER" "PROPERTIES")
   without_child_helpers(filter "${arg_FILTER}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER ${filter}
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER ${filter} NO_PRETTY_VALUES
                        PROPERTIES LABELS ${label} ${arg_PROPERTIES})
 endfunction()
 
