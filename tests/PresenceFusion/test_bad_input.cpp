@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "FusionBench.h"
+#include "NamedCase.h"
 
 using namespace fusion_test;
 
@@ -48,7 +49,9 @@ RTC::CameraImage imageOf(int width, int height, size_t bytes)
 }
 }  // namespace
 
-class MalformedDetection : public testing::TestWithParam<RTC::PointCloud>
+using DetectionCase = testing_support::NamedCase<RTC::PointCloud>;
+
+class MalformedDetection : public testing::TestWithParam<DetectionCase>
 {
 };
 
@@ -60,7 +63,7 @@ TEST_P(MalformedDetection, IsIgnoredAsIfNeverSent)
   bench.cycle();
 
   // Alone in a drain it is no batch: the face of the last cycle goes on fading.
-  bench.faces.send(GetParam());
+  bench.faces.send(GetParam().value);
   bench.sendBlackFrame();
   testing::internal::CaptureStderr();
   EXPECT_TRUE(bench.cycle().empty());
@@ -68,7 +71,7 @@ TEST_P(MalformedDetection, IsIgnoredAsIfNeverSent)
   EXPECT_EQ(cv::Vec3b(0, 205, 0), leftEdgeOfFace(bench.lastView()));
 
   // Before a good message of the same second it takes no slot.
-  bench.faces.send(GetParam());
+  bench.faces.send(GetParam().value);
   bench.sendFaces(100, {{300, 100, 340, 140}});
   EXPECT_EQ((std::vector<std::string>{"<clear>", reportLine(1, 0, 0, 0, 0, 0)}), bench.cycle());
 }
@@ -82,9 +85,14 @@ RTC::PointCloud withCorner(int point, double x, double y)
 }
 
 INSTANTIATE_TEST_SUITE_P(FusionBadInput, MalformedDetection,
-                         testing::Values(withPoints(0), withPoints(1), withCorner(0, kNaN, 100),
-                                         withCorner(0, 100, kInf), withCorner(1, -kInf, 200),
-                                         withCorner(1, 200, kNaN)));
+                         testing::Values(DetectionCase{"NoPoints", withPoints(0)},
+                                         DetectionCase{"OnePoint", withPoints(1)},
+                                         DetectionCase{"FirstXNaN", withCorner(0, kNaN, 100)},
+                                         DetectionCase{"FirstYInfinite", withCorner(0, 100, kInf)},
+                                         DetectionCase{"SecondXMinusInfinite",
+                                                       withCorner(1, -kInf, 200)},
+                                         DetectionCase{"SecondYNaN", withCorner(1, 200, kNaN)}),
+                         testing_support::CaseName());
 
 TEST(FusionBadInput, ADetectionWithMoreThanTwoPointsUsesTheFirstTwo)
 {
@@ -160,7 +168,9 @@ TEST(FusionBadInput, ALongScanIsReadUpToStep799)
   EXPECT_EQ(reportLine(1, 0, 0, 1, 0, 0), bench.cycle().at(1));
 }
 
-class UnusableReading : public testing::TestWithParam<double>
+using ReadingCase = testing_support::NamedCase<double>;
+
+class UnusableReading : public testing::TestWithParam<ReadingCase>
 {
 };
 
@@ -169,7 +179,7 @@ TEST_P(UnusableReading, CountsAsNoReadingAndSplitsItsRun)
   // Straight ahead, on the first step of the second half, is on neither half.
   FusionBench bench;
   RTC::RangeData scan = Scan().run(380, 388, 2000).data();
-  scan.ranges[383] = GetParam();
+  scan.ranges[383] = GetParam().value;
   bench.segments.send(scan);
   bench.sendBlackFrame();
   bench.sendFaces(100, {{320, 240, 320, 240}});
@@ -178,7 +188,11 @@ TEST_P(UnusableReading, CountsAsNoReadingAndSplitsItsRun)
   EXPECT_TRUE(isRed(bench.lastView(), rayEnd(384, 2000)));
 }
 
-INSTANTIATE_TEST_SUITE_P(FusionBadInput, UnusableReading, testing::Values(kNaN, kInf, -kInf, -5.0));
+INSTANTIATE_TEST_SUITE_P(FusionBadInput, UnusableReading,
+                         testing::Values(ReadingCase{"NaN", kNaN}, ReadingCase{"Infinity", kInf},
+                                         ReadingCase{"MinusInfinity", -kInf},
+                                         ReadingCase{"Negative", -5.0}),
+                         testing_support::CaseName());
 
 struct ImageCase
 {
@@ -211,13 +225,14 @@ TEST_P(UnusableSkin, IsIgnoredAndTheHeldMaskStays)
   EXPECT_EQ(2u, bench.detectedImage.take().size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FusionBadInput, UnusableSkin,
-    testing::Values(ImageCase{"ZeroSize", 0, 0, 0}, ImageCase{"ZeroWidth", 0, 480, 0},
-                    ImageCase{"Smaller", 320, 240, 320 * 240 * 3},
-                    ImageCase{"Larger", 800, 600, 800 * 600 * 3},
-                    ImageCase{"TooFewBytes", 640, 480, 921599}, ImageCase{"NoBytes", 640, 480, 0}),
-    [](const testing::TestParamInfo<ImageCase>& paramInfo) { return paramInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(FusionBadInput, UnusableSkin,
+                         testing::Values(ImageCase{"ZeroSize", 0, 0, 0},
+                                         ImageCase{"ZeroWidth", 0, 480, 0},
+                                         ImageCase{"Smaller", 320, 240, 320 * 240 * 3},
+                                         ImageCase{"Larger", 800, 600, 800 * 600 * 3},
+                                         ImageCase{"TooFewBytes", 640, 480, 921599},
+                                         ImageCase{"NoBytes", 640, 480, 0}),
+                         testing_support::CaseName());
 
 TEST(FusionBadInput, ASkinMaskWithSurplusBytesUsesTheFirstFrameOfThem)
 {
@@ -251,6 +266,4 @@ INSTANTIATE_TEST_SUITE_P(FusionBadInput, UnusableFrame,
                          testing::Values(ImageCase{"ZeroWidth", 0, 480, 0},
                                          ImageCase{"Smaller", 320, 240, 320 * 240 * 3},
                                          ImageCase{"TooFewBytes", 640, 480, 921599}),
-                         [](const testing::TestParamInfo<ImageCase>& paramInfo) {
-                           return paramInfo.param.name;
-                         });
+                         testing_support::CaseName());

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include "FusionBench.h"
+#include "NamedCase.h"
 
 using namespace fusion_test;
 
@@ -38,6 +39,7 @@ double seconds(const RTC::Time& tm)
 
 struct PairingCase
 {
+  const char* name;
   double dx;
   double dy;
   bool paired;
@@ -61,10 +63,15 @@ TEST_P(Pairing, NeedsCentresStrictlyWithinTheWidthAndAboveTheHeightLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(FusionCandidates, Pairing,
-                         testing::Values(PairingCase{0, 80, true}, PairingCase{49.5, 80, true},
-                                         PairingCase{50, 80, false}, PairingCase{-50, 80, false},
-                                         PairingCase{0, 99.5, true}, PairingCase{0, 100, false},
-                                         PairingCase{0, -150, true}, PairingCase{-49, -150, true}));
+                         testing::Values(PairingCase{"Below", 0, 80, true},
+                                         PairingCase{"JustWithinTheWidth", 49.5, 80, true},
+                                         PairingCase{"AtTheWidthToTheRight", 50, 80, false},
+                                         PairingCase{"AtTheWidthToTheLeft", -50, 80, false},
+                                         PairingCase{"JustAboveTheHeightLimit", 0, 99.5, true},
+                                         PairingCase{"AtTheHeightLimit", 0, 100, false},
+                                         PairingCase{"AboveTheFace", 0, -150, true},
+                                         PairingCase{"AboveTheFaceAside", -49, -150, true}),
+                         testing_support::CaseName());
 
 TEST(FusionCandidates, AFacePairsWithTheFirstFittingBodyAndTheOtherStandsAlone)
 {
@@ -106,6 +113,7 @@ TEST(FusionCandidates, ABodyWithAZeroCornerPairsButNeverStandsAlone)
 
 struct SkinCase
 {
+  const char* name;
   int skinRows;      // of the 40 x 40 face, from its top
   int extraPixels;   // skin pixels in the row below those
   const char* rate;  // "FS_para_rate"
@@ -128,8 +136,11 @@ TEST_P(SkinShare, CountsOnlyAboveTheConfiguredRate)
 
 // 1600 pixels: 320 of them are a share of exactly 0.2, 800 exactly 0.5.
 INSTANTIATE_TEST_SUITE_P(FusionCandidates, SkinShare,
-                         testing::Values(SkinCase{8, 0, "0.2", 0}, SkinCase{8, 1, "0.2", 1},
-                                         SkinCase{20, 0, "0.5", 0}, SkinCase{20, 1, "0.5", 1}));
+                         testing::Values(SkinCase{"ExactlyTwoTenths", 8, 0, "0.2", 0},
+                                         SkinCase{"OnePixelOverTwoTenths", 8, 1, "0.2", 1},
+                                         SkinCase{"ExactlyHalf", 20, 0, "0.5", 0},
+                                         SkinCase{"OnePixelOverHalf", 20, 1, "0.5", 1}),
+                         testing_support::CaseName());
 
 TEST(FusionCandidates, SkinIsCountedFromTheTruncatedCornerAndNeverInRowOrColumnZero)
 {
@@ -212,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "human[1]:FB=1,FS=1,FL=0,BS=0,BL=0", true},
                     AcceptanceCase{"PairAndScan", true, true, false, false, true,
                                    "human[1]:FB=1,FS=0,FL=1,BS=0,BL=1", true}),
-    [](const testing::TestParamInfo<AcceptanceCase>& paramInfo) { return paramInfo.param.name; });
+    testing_support::CaseName());
 
 TEST(FusionCandidates, ABodyAloneSendsTheTargetPointZero)
 {

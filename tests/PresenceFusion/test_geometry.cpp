@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "FusionBench.h"
+#include "NamedCase.h"
 
 using namespace fusion_test;
 
@@ -94,6 +95,7 @@ TEST(FusionGeometry, APointOnASegmentsStartOrEndAngleIsNotOnIt)
 
 struct HeightCase
 {
+  const char* name;
   double row;
   double distance;
   int height;  // 0: not located
@@ -126,11 +128,14 @@ TEST_P(HeightLimits, AcceptsOnlyHeightsStrictlyBetween800And2000AndDistancesAbov
 }
 
 // Row 120 looks 17.5 degrees up, row 360 as far down, row 240 straight ahead.
-INSTANTIATE_TEST_SUITE_P(FusionGeometry, HeightLimits,
-                         testing::Values(HeightCase{120, 2664, 1999}, HeightCase{120, 2665, 0},
-                                         HeightCase{360, 1138, 801}, HeightCase{360, 1139, 0},
-                                         HeightCase{240, 101, 1160}, HeightCase{240, 100, 0},
-                                         HeightCase{240, 2000, 1160}, HeightCase{240, 5000, 1160}));
+INSTANTIATE_TEST_SUITE_P(
+    FusionGeometry, HeightLimits,
+    testing::Values(HeightCase{"Height1999", 120, 2664, 1999}, HeightCase{"TooTall", 120, 2665, 0},
+                    HeightCase{"Height801", 360, 1138, 801}, HeightCase{"TooShort", 360, 1139, 0},
+                    HeightCase{"Distance101", 240, 101, 1160}, HeightCase{"TooNear", 240, 100, 0},
+                    HeightCase{"Distance2000", 240, 2000, 1160},
+                    HeightCase{"Distance5000", 240, 5000, 1160}),
+    testing_support::CaseName());
 
 TEST(FusionGeometry, ASlotThatFailsTheHeightLetsTheSearchGoOn)
 {
@@ -205,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Scan().run(100, 200, 1500).run(300, 798, 1500), 400, true},
                     LastStepCase{"AfterAnotherOpenAt799",
                                  Scan().run(100, 200, 1500).run(300, 799, 1500), 400, false}),
-    [](const testing::TestParamInfo<LastStepCase>& paramInfo) { return paramInfo.param.name; });
+    testing_support::CaseName());
 
 TEST(FusionGeometry, ARowBeyondAQuarterTurnFromTheAxisIsNoViewingDirection)
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "NamedCase.h"
 #include "ScanClusterFixture.h"
 
 namespace scan_cluster_test
@@ -206,10 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"ScanCountAbove383", {{"scan_count", "384"}}, 800, false},
                       UnusableCase{"LargestScanCount", {{"scan_count", "2147483647"}}, 800, false},
                       UnusableCase{"EmptyScanWithEmptyWindow", {{"scan_count", "-1"}}, 0, true}),
-    [](const ::testing::TestParamInfo<UnusableCase>& paramInfo) { return paramInfo.param.name; });
+    testing_support::CaseName());
+
+using ReadingCase = testing_support::NamedCase<double>;
 
 // Readings no sensor gives count as no reading, like 0.
-class BadReadingTest : public ScanClusterTest, public ::testing::WithParamInterface<double>
+class BadReadingTest : public ScanClusterTest, public ::testing::WithParamInterface<ReadingCase>
 {
 protected:
   // Two touching clusters; the bad reading goes on two steps inside the first
@@ -224,7 +227,7 @@ protected:
 TEST_P(BadReadingTest, CountsAsNoReading)
 {
   start({{"scan_count", "60"}, {"min_object_size", "-1"}});
-  const Readings withBadReading = process(clusters(GetParam()));
+  const Readings withBadReading = process(clusters(GetParam().value));
   const Readings withNoReading = process(clusters(0));
   EXPECT_EQ(withBadReading, withNoReading);
 }
@@ -232,7 +235,7 @@ TEST_P(BadReadingTest, CountsAsNoReading)
 TEST_P(BadReadingTest, BeforeTheWindowLeavesTheMaskedScanFinite)
 {
   start({{"scan_count", "60"}});
-  const Readings masked = process(Scan(kMaskedScanLength, 1000).set(323, GetParam()));
+  const Readings masked = process(Scan(kMaskedScanLength, 1000).set(323, GetParam().value));
   ASSERT_EQ(masked.size(), size_t(kMaskedScanLength));
   for (int step = 0; step < kMaskedScanLength; ++step)
   {
@@ -244,10 +247,13 @@ TEST_P(BadReadingTest, BeforeTheWindowLeavesTheMaskedScanFinite)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BadReadingTest,
-                         ::testing::Values(std::numeric_limits<double>::quiet_NaN(),
-                                           std::numeric_limits<double>::infinity(),
-                                           -std::numeric_limits<double>::infinity(), -5.0, 1e300,
-                                           -1e300, 3e9));
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadReadingTest,
+    ::testing::Values(ReadingCase{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                      ReadingCase{"Infinity", std::numeric_limits<double>::infinity()},
+                      ReadingCase{"MinusInfinity", -std::numeric_limits<double>::infinity()},
+                      ReadingCase{"Negative", -5.0}, ReadingCase{"Huge", 1e300},
+                      ReadingCase{"HugeNegative", -1e300}, ReadingCase{"BeyondInt", 3e9}),
+    testing_support::CaseName());
 }  // namespace
 }  // namespace scan_cluster_test

@@ -70,6 +70,16 @@ struct FrameCase
 inline const auto kTestFrames =
     ::testing::Values(FrameCase{"vtest_544.png", kBody544}, FrameCase{"vtest_549.png", kBody549});
 
+// Names the test of a frame after its file: vtest_544.png's is vtest_544.
+struct FrameName
+{
+  std::string operator()(const ::testing::TestParamInfo<FrameCase>& info) const
+  {
+    const std::string file = info.param.file;
+    return file.substr(0, file.find('.'));
+  }
+};
+
 // frame in the lower right of a black frame larger by offset.
 inline cv::Mat placedInLargerFrame(const cv::Mat& frame, cv::Point offset)
 {

@@ -10,6 +10,7 @@
 
 #include "ComponentHarness.h"
 #include "FakeSurroundings.h"
+#include "NamedCase.h"
 #include "TestFrames.h"
 #include "TorsoFinder.h"
 
@@ -86,26 +87,10 @@ protected:
   RTC::InPort<RTC::PointCloud> positionIn{"position", position, 64, false, false, 0, 0};
   std::unique_ptr<testing_support::ComponentHarness> harness;
 };
-// A row of a table of cases: its name for the test's title, and its value.
-template <class Value>
-struct NamedCase
-{
-  const char* name;
-  Value value;
-};
 
 template <class Value>
 class TorsoFinderCaseTest : public TorsoFinderTest,
-                            public ::testing::WithParamInterface<NamedCase<Value>>
+                            public ::testing::WithParamInterface<testing_support::NamedCase<Value>>
 {
-};
-
-struct CaseName
-{
-  template <class Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& info) const
-  {
-    return info.param.name;
-  }
 };
 }  // namespace torso_test

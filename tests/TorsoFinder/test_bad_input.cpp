@@ -15,7 +15,7 @@ std::string writeScratchFile(const std::string& name, const std::string& content
   return path;
 }
 
-using CascadeCase = torso_test::NamedCase<std::string>;
+using CascadeCase = testing_support::NamedCase<std::string>;
 using UnusableCascade = torso_test::TorsoFinderCaseTest<std::string>;
 
 TEST_P(UnusableCascade, RefusesActivationUntilTheKeyNamesACascade)
@@ -50,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                                "<?xml version=\"1.0\"?>\n"
                                                                "<opencv_storage><a>1</a>"
                                                                "</opencv_storage>\n")}),
-    torso_test::CaseName());
+    testing_support::CaseName());
 
-using DownscaleCase = torso_test::NamedCase<const char*>;
+using DownscaleCase = testing_support::NamedCase<const char*>;
 using UnusableDownscale = torso_test::TorsoFinderCaseTest<const char*>;
 
 TEST_P(UnusableDownscale, RefusesActivationWithAMessage)
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Values, UnusableDownscale,
                                            DownscaleCase{"Zero", "0"},
                                            DownscaleCase{"Negative", "-1.2"},
                                            DownscaleCase{"Infinite", "inf"}),
-                         torso_test::CaseName());
+                         testing_support::CaseName());
 
 using UnreadableDownscale = torso_test::TorsoFinderCaseTest<const char*>;
 
@@ -90,7 +90,7 @@ TEST_P(UnreadableDownscale, FallsBackToTheDefault)
 INSTANTIATE_TEST_SUITE_P(Texts, UnreadableDownscale,
                          ::testing::Values(DownscaleCase{"Word", "fast"},
                                            DownscaleCase{"NaN", "nan"}, DownscaleCase{"Empty", ""}),
-                         torso_test::CaseName());
+                         testing_support::CaseName());
 
 TEST_F(TorsoFinderTest, DownscaleLeavingNoSearchImageFindsNothingAndSaysSoOnce)
 {
@@ -119,7 +119,7 @@ RTC::CameraImage frameWithBytes(unsigned short width, unsigned short height, siz
   return image;
 }
 
-using BadFrameCase = torso_test::NamedCase<RTC::CameraImage>;
+using BadFrameCase = testing_support::NamedCase<RTC::CameraImage>;
 using MalformedFrame = torso_test::TorsoFinderCaseTest<RTC::CameraImage>;
 
 TEST_P(MalformedFrame, IsDroppedWithAMessageAndCountsAsNoFrame)
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFrameCase{"OneChannel", frameWithBytes(640, 480, 640 * 480)},
                       BadFrameCase{"NoWidthButPixels", frameWithBytes(0, 480, 300)},
                       BadFrameCase{"LargestSizeFewPixels", frameWithBytes(65535, 65535, 12)}),
-    torso_test::CaseName());
+    testing_support::CaseName());
 
 TEST_F(TorsoFinderTest, AnEmptyFrameReleasesTheFrameImagesQuietly)
 {

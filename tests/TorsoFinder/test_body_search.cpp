@@ -7,6 +7,7 @@
 
 #include "BodyOutput.h"
 #include "BodySearch.h"
+#include "NamedCase.h"
 #include "TestFrames.h"
 
 namespace
@@ -15,6 +16,7 @@ using torso_finder::searchImageSize;
 
 struct SizeCase
 {
+  const char* name;
   cv::Size frame;
   float downscale;
   cv::Size expected;
@@ -34,11 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, SearchImageSize,
     ::testing::Values(
         // 480 / 1.2000000476837158 is 399.99998: 399 rows, not 400.
-        SizeCase{{640, 480}, 1.2f, {533, 399}}, SizeCase{{800, 600}, 1.2f, {666, 499}},
-        SizeCase{{640, 480}, 2.0f, {320, 240}},
+        SizeCase{"CameraFrameByTheDefault", {640, 480}, 1.2f, {533, 399}},
+        SizeCase{"LargerFrameByTheDefault", {800, 600}, 1.2f, {666, 499}},
+        SizeCase{"CameraFrameByTwo", {640, 480}, 2.0f, {320, 240}},
         // Less than a pixel on either side leaves no image at all.
-        SizeCase{{640, 480}, 640.0f, {0, 0}}, SizeCase{{640, 480}, 1000.0f, {0, 0}},
-        SizeCase{{640, 480}, std::numeric_limits<float>::quiet_NaN(), {0, 0}}));
+        SizeCase{"ByTheFrameWidth", {640, 480}, 640.0f, {0, 0}},
+        SizeCase{"BeyondTheFrameWidth", {640, 480}, 1000.0f, {0, 0}},
+        SizeCase{"ByNaN", {640, 480}, std::numeric_limits<float>::quiet_NaN(), {0, 0}}),
+    testing_support::CaseName());
 
 // The search steps on a grey test frame, each into buffers of the test.
 class SearchSteps : public ::testing::Test
@@ -138,5 +143,6 @@ TEST_P(SearchTestFrame, FindsItsBodyNearWhereTheDataSays)
       << detected.size() << " bodies, none near " << GetParam().body;
 }
 
-INSTANTIATE_TEST_SUITE_P(TestFrames, SearchTestFrame, torso_test::kTestFrames);
+INSTANTIATE_TEST_SUITE_P(TestFrames, SearchTestFrame, torso_test::kTestFrames,
+                         torso_test::FrameName());
 }  // namespace

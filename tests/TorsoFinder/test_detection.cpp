@@ -40,7 +40,7 @@ TEST_P(RealFrame, PublishesOneBatchWithTheBodyInFramePixels)
   EXPECT_TRUE(torso_test::anyBodyNear(batch, torso_test::frameCorners(GetParam().body)));
 }
 
-INSTANTIATE_TEST_SUITE_P(TestFrames, RealFrame, torso_test::kTestFrames);
+INSTANTIATE_TEST_SUITE_P(TestFrames, RealFrame, torso_test::kTestFrames, torso_test::FrameName());
 
 TEST_F(TorsoFinderTest, PublishesEachResultOnceAndNothingWhileTheWorkerRests)
 {

@@ -414,11 +414,11 @@ TEST(ForeignSamples, AWellFormedSampleIsQueuedAndRead)
 
 TEST(ForeignSamples, ASampleThatFailsHalfWayLeavesTheVariableWhole)
 {
-  RTC::TimedString sent{{7, 8}, CORBA::string_dup("hello")};
+  RTC::TimedString sent{{7, 8}, "hello"};
   // The text loses its closing zero: only reading the value finds out.
   std::vector<unsigned char> unterminated = bytesOf(RTC::marshalSample(sent));
   unterminated.back() = 'x';
-  RTC::TimedString value{{1, 2}, CORBA::string_dup("before")};
+  RTC::TimedString value{{1, 2}, "before"};
   RTC::InPort<RTC::TimedString> reader("in", value);
   reader.pushForeign(sampleOf(unterminated));
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "NamedCase.h"
 #include "people_msgs/MaskedScan.h"
 
 namespace
@@ -8,6 +9,7 @@ constexpr double kPi = 3.141592653589793;
 
 struct AngleCase
 {
+  const char* name;
   int step;
   double angle;
 };
@@ -22,10 +24,13 @@ TEST_P(StepAngle, CountsFromStraightAheadPositiveToTheLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(MaskedScan, StepAngle,
-                         testing::Values(AngleCase{384, 0.0}, AngleCase{385, kPi / 512},
-                                         AngleCase{640, kPi / 2}, AngleCase{128, -kPi / 2},
-                                         AngleCase{0, -0.75 * kPi},
-                                         AngleCase{799, 415 * kPi / 512}));
+                         testing::Values(AngleCase{"StraightAhead", 384, 0.0},
+                                         AngleCase{"OneStepLeft", 385, kPi / 512},
+                                         AngleCase{"QuarterTurnLeft", 640, kPi / 2},
+                                         AngleCase{"QuarterTurnRight", 128, -kPi / 2},
+                                         AngleCase{"FirstStep", 0, -0.75 * kPi},
+                                         AngleCase{"LastStep", 799, 415 * kPi / 512}),
+                         testing_support::CaseName());
 
 // Writers and readers have each computed the angle in their own order of
 // operations; every one of them must land on the same bits.
