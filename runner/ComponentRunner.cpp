@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "rtm/Manager.h"
+#include "rtm/Orb.h"
 
 extern "C" void COMPONENT_MODULE_INIT(RTC::Manager* manager);
 
@@ -27,5 +28,7 @@ int main(int argc, char** argv)
   manager->setModuleInitProc(componentModuleInit);
   manager->activateManager();
   manager->runManager(false);
+  RTC::Manager::terminate();
+  RTC::shutdownOrb();
   return 0;
 }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+
+#include "remote/LiveLinkThreads.h"
 
 namespace RTC
 {
@@ -14,22 +17,20 @@ std::mutex g_orbMutex;
 std::atomic<unsigned int> g_callTimeoutMs{1000};
 std::vector<std::string> g_orbOptions;
 CORBA::ORB_var g_orb;
+PortableServer::POA_var g_rootPoa;
+
+// Beyond the call time-out, for a link that ended on its own thread to tell
+// why and let go of its peer's object.
+const std::chrono::milliseconds kLinkEndMargin{500};
 
 // The largest sample the system carries, a 640 x 480 x 3 camera frame
 // (0.9 MB), with room to spare; more would only let a peer make a reader
 // take more.
 const char* const kMessageSizeOptions[] = {"-ORBgiopMaxMsgSize", "16777216"};
-}  // namespace
 
-void setOrbOptions(const std::vector<std::string>& options)
+// With g_orbMutex held.
+CORBA::ORB_ptr initialisedOrb()
 {
-  std::lock_guard<std::mutex> lock(g_orbMutex);
-  g_orbOptions = options;
-}
-
-CORBA::ORB_ptr orb()
-{
-  std::lock_guard<std::mutex> lock(g_orbMutex);
   if (CORBA::is_nil(g_orb))
   {
     // Camera frames are allocated on the broker's threads and freed on the
@@ -52,6 +53,42 @@ CORBA::ORB_ptr orb()
   }
   return g_orb.in();
 }
+}  // namespace
+
+void setOrbOptions(const std::vector<std::string>& options)
+{
+  std::lock_guard<std::mutex> lock(g_orbMutex);
+  g_orbOptions = options;
+}
+
+CORBA::ORB_ptr orb()
+{
+  std::lock_guard<std::mutex> lock(g_orbMutex);
+  return initialisedOrb();
+}
+
+void shutdownOrb()
+{
+  // A link that ended on its own thread lets go of its peer's object there;
+  // once the broker is gone, that would use what the broker took down.
+  waitUntilNoLinkThreads(std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(callTimeoutMs()) + kLinkEndMargin);
+  CORBA::ORB_ptr broker;
+  {
+    std::lock_guard<std::mutex> lock(g_orbMutex);
+    if (CORBA::is_nil(g_orb))
+      return;
+    // Let go of before the broker goes: kept to the process's exit, it would
+    // be let go of after the broker's own clean-up.
+    g_rootPoa = PortableServer::POA::_nil();
+    broker = g_orb.in();
+  }
+  // Unlocked: a call still being served, which destroy waits for, may ask
+  // for the broker.
+  broker->destroy();
+  std::lock_guard<std::mutex> lock(g_orbMutex);
+  g_orb = CORBA::ORB::_nil();
+}
 
 void setCallTimeoutMs(unsigned int milliseconds)
 {
@@ -71,14 +108,15 @@ void boundCalls(CORBA::Object_ptr object)
 
 PortableServer::POA_ptr rootPoa()
 {
-  static std::once_flag activated;
-  static PortableServer::POA_var poa;
-  std::call_once(activated, [] {
-    CORBA::Object_var object = orb()->resolve_initial_references("RootPOA");
-    poa = PortableServer::POA::_narrow(object);
+  std::lock_guard<std::mutex> lock(g_orbMutex);
+  if (CORBA::is_nil(g_rootPoa))
+  {
+    CORBA::Object_var object = initialisedOrb()->resolve_initial_references("RootPOA");
+    PortableServer::POA_var poa = PortableServer::POA::_narrow(object);
     PortableServer::POAManager_var poaManager = poa->the_POAManager();
     poaManager->activate();
-  });
-  return poa.in();
+    g_rootPoa = poa._retn();
+  }
+  return g_rootPoa.in();
 }
 }  // namespace RTC

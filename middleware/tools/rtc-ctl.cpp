@@ -334,7 +334,7 @@ unsigned int defaultTimeoutMs(const std::string& command)
 struct Broker
 {
   Broker() { RTC::rootPoa(); }
-  ~Broker() { RTC::orb()->destroy(); }
+  ~Broker() { RTC::shutdownOrb(); }
   Broker(const Broker&) = delete;
   Broker& operator=(const Broker&) = delete;
 };

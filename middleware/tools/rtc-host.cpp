@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rtm/Manager.h"
+#include "rtm/Orb.h"
 
 int main(int argc, char** argv)
 {
@@ -41,12 +42,11 @@ int main(int argc, char** argv)
   };
   append("manager.modules.preload", modules);
   append("manager.components.precreate", types);
-  if (!manager->activateManager())
-  {
-    // A system with a piece missing is not worth running.
-    RTC::Manager::terminate();
-    return 1;
-  }
-  manager->runManager(false);
-  return 0;
+  // A system with a piece missing is not worth running.
+  const bool complete = manager->activateManager();
+  if (complete)
+    manager->runManager(false);
+  RTC::Manager::terminate();
+  RTC::shutdownOrb();
+  return complete ? 0 : 1;
 }

@@ -131,7 +131,8 @@ std::string RemoteSystem::logBase(const std::string& name)
 
 std::unique_ptr<ChildProcess> RemoteSystem::launchHost(const std::string& instance,
                                                        const std::string& module,
-                                                       const std::vector<std::string>& settings)
+                                                       const std::vector<std::string>& settings,
+                                                       const std::string& program)
 {
   std::vector<std::string> args{
       "-o", "corba.nameservers:" + m_nameServer,
@@ -145,15 +146,16 @@ std::unique_ptr<ChildProcess> RemoteSystem::launchHost(const std::string& instan
     args.push_back(setting);
   }
   return std::unique_ptr<ChildProcess>(
-      new ChildProcess(BIN_DIR "/rtc-host", args, logBase("host-" + instance)));
+      new ChildProcess(BIN_DIR "/" + program, args, logBase("host-" + instance)));
 }
 
 ChildProcess& RemoteSystem::startHost(const std::string& instance, const std::string& module,
-                                      const std::vector<std::string>& settings)
+                                      const std::vector<std::string>& settings,
+                                      const std::string& program)
 {
   // A host of the same name before it is a dead one that a test replaces.
   std::unique_ptr<ChildProcess>& host = m_hosts[instance];
-  host = launchHost(instance, module, settings);
+  host = launchHost(instance, module, settings, program);
   waitUntilActive(instance, *host);
   return *host;
 }

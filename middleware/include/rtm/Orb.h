@@ -16,6 +16,11 @@ CORBA::ORB_ptr orb();
 // unless they say -ORBgiopMaxMsgSize, it sends and takes messages of up to
 // 16 MiB.
 void setOrbOptions(const std::vector<std::string>& options);
+// Ends the broker, last thing before the program ends, once its components
+// and ports are gone: waits until every link to another process has let go
+// of its references, for the call time-out and a little more at most, then
+// destroys the broker.
+void shutdownOrb();
 // How long a call to another process may take before it gives up.
 void setCallTimeoutMs(unsigned int milliseconds);
 unsigned int callTimeoutMs();

@@ -1,10 +1,13 @@
 // The thread that serves one link across processes. The link may end from
 // this thread itself, when it finds the peer gone, and may then be let go of
-// on it: the thread is joined everywhere else.
+// on it: the thread is joined everywhere else, and counted among the live
+// link threads until its function, link and all, is over.
 #pragma once
 
 #include <thread>
 #include <utility>
+
+#include "LiveLinkThreads.h"
 
 namespace RTC
 {
@@ -12,7 +15,10 @@ class LinkThread
 {
 public:
   template <class Body>
-  explicit LinkThread(Body body) : m_thread(std::move(body))
+  explicit LinkThread(Body body)
+      // Counted from here, so that no moment passes in which the thread
+      // lives uncounted; the function owns the count, as it may outlive this.
+      : m_thread([body = std::move(body), live = LiveLinkThread()]() mutable { body(); })
   {
   }
   LinkThread(const LinkThread&) = delete;
