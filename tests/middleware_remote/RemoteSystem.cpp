@@ -38,6 +38,17 @@ std::string describe(const ToolResult& result)
          "\nits standard error:\n" + result.err + "its standard output:\n" + result.out + "\n";
 }
 
+ToolResult runToEnd(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& logBase, std::chrono::milliseconds patience)
+{
+  ChildProcess tool(program, args, logBase);
+  const int exitCode = tool.wait(patience);
+  std::string command = program;
+  for (const std::string& arg : args)
+    command += " " + arg;
+  return ToolResult{command, exitCode, tool.output(), tool.errors()};
+}
+
 size_t occurrences(const std::string& text, const std::string& part)
 {
   size_t count = 0;
@@ -193,22 +204,22 @@ ChildProcess& RemoteSystem::host(const std::string& instance)
   return *m_hosts.at(instance);
 }
 
-std::unique_ptr<ChildProcess> RemoteSystem::startCtl(const std::vector<std::string>& args)
+std::vector<std::string> RemoteSystem::ctlArguments(const std::vector<std::string>& args) const
 {
   std::vector<std::string> all{"-n", m_nameServer};
   all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+std::unique_ptr<ChildProcess> RemoteSystem::startCtl(const std::vector<std::string>& args)
+{
   return std::unique_ptr<ChildProcess>(
-      new ChildProcess(BIN_DIR "/rtc-ctl", all, logBase("rtc-ctl")));
+      new ChildProcess(BIN_DIR "/rtc-ctl", ctlArguments(args), logBase("rtc-ctl")));
 }
 
 ToolResult RemoteSystem::ctl(const std::vector<std::string>& args)
 {
-  std::unique_ptr<ChildProcess> tool = startCtl(args);
-  const int exitCode = tool->wait(kStartUpPatience);
-  std::string command = "rtc-ctl";
-  for (const std::string& arg : args)
-    command += " " + arg;
-  return ToolResult{command, exitCode, tool->output(), tool->errors()};
+  return runToEnd(BIN_DIR "/rtc-ctl", ctlArguments(args), logBase("rtc-ctl"));
 }
 
 RTCRemote::ComponentControl_ptr RemoteSystem::component(const std::string& instance)

@@ -41,6 +41,12 @@ size_t occurrences(const std::string& text, const std::string& part);
 std::string describe(const ToolResult& result);
 // Success when the tool exited 0; otherwise a failure that describes it.
 ::testing::AssertionResult succeeded(const ToolResult& result);
+// Runs program (a path, or a name looked up on PATH) with args to its end,
+// its output logged at logBase; one still running after patience is killed
+// and gets the exit code -1.
+ToolResult runToEnd(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& logBase,
+                    std::chrono::milliseconds patience = kStartUpPatience);
 
 class RemoteSystem
 {
@@ -98,6 +104,8 @@ public:
 
 private:
   std::string logBase(const std::string& name);
+  // rtc-ctl's arguments for args, against this system's naming service.
+  std::vector<std::string> ctlArguments(const std::vector<std::string>& args) const;
   // On the reserved port; false when it did not come up.
   bool launchNamingService();
 

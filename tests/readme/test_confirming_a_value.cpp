@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "PortReservation.h"
 #include "ReadmeBlock.h"
+#include "RemoteSystem.h"
 #include "ScratchDir.h"
 
 namespace
 {
-using remote_test::ChildProcess;
-
 const std::string kHeading = "### Confirming a value";
 // How long the whole block may take on a busy machine; it takes seconds.
 const auto kBlockPatience = std::chrono::seconds(120);
@@ -82,16 +80,16 @@ TEST(ReadmeExamples, ConfirmingAValueRunsAsWritten)
   LeftoverKiller leftovers{"127.0.0.1:" + portText};
 
   // Its temporary folders go to the scratch folder, to be shown on failure.
-  ChildProcess run("env", {"TMPDIR=" + scratch.path(), "bash", scriptPath},
-                   scratch.path() + "/example");
-  const int status = run.wait(kBlockPatience);
+  const remote_test::ToolResult run =
+      remote_test::runToEnd("env", {"TMPDIR=" + scratch.path(), "bash", scriptPath},
+                            scratch.path() + "/example", kBlockPatience);
   const std::string explained =
-      "the block:\n" + script + run.describe() + contentsOf(scratch.path());
+      "the block:\n" + script + remote_test::describe(run) + contentsOf(scratch.path());
 
-  ASSERT_EQ(0, status) << "waited " << kBlockPatience.count() << " s for the block to end\n"
-                       << explained;
-  EXPECT_EQ("", run.errors()) << explained;
-  const std::string out = run.output();
+  ASSERT_EQ(0, run.exitCode) << "waited " << kBlockPatience.count() << " s for the block to end\n"
+                             << explained;
+  EXPECT_EQ("", run.err) << explained;
+  const std::string& out = run.out;
   EXPECT_NE(std::string::npos, out.find("] \"入力されたデータは42です。合っていますか？\"\n"))
       << explained;
   EXPECT_NE(std::string::npos, out.find("] 42\n")) << explained;

@@ -5,29 +5,20 @@
 #include <algorithm>
 #include <string>
 
-#include "ChildProcess.h"
 #include "Eventually.h"
 #include "RemoteSystem.h"
 #include "ScratchDir.h"
 
 namespace
 {
-using remote_test::ChildProcess;
+using remote_test::ToolResult;
 
-struct ScriptRun
-{
-  int status;
-  std::string out;
-  std::string err;
-  std::string described;
-};
-
-ScriptRun runScript(const std::vector<std::string>& command)
+// Runs a script through env, which takes leading NAME=VALUE settings.
+ToolResult runScript(const std::vector<std::string>& command)
 {
   middleware_test::ScratchDir scratch;
-  ChildProcess script("env", command, scratch.path() + "/script");
-  const int status = script.wait(middleware_test::kPatience);
-  return ScriptRun{status, script.output(), script.errors(), script.describe()};
+  return remote_test::runToEnd("env", command, scratch.path() + "/script",
+                               middleware_test::kPatience);
 }
 
 size_t lines(const std::string& text)
@@ -40,32 +31,35 @@ TEST(RunDistributed, RefusesAPortWhereANamingServiceAlreadyAnswers)
   remote_test::RemoteSystem other;
   const std::string port = other.nameServer().substr(other.nameServer().rfind(':') + 1);
 
-  const ScriptRun run =
+  const ToolResult run =
       runScript({"NAMING_PORT=" + port, PROJECT_SOURCE_DIR "/scripts/run-distributed", "1"});
 
-  EXPECT_EQ(1, run.status) << run.described;
-  EXPECT_EQ(1u, lines(run.err)) << run.described;
-  EXPECT_NE(std::string::npos, run.err.find("port " + port + " is taken")) << run.described;
-  EXPECT_EQ("", run.out) << run.described;
+  EXPECT_EQ(1, run.exitCode) << remote_test::describe(run);
+  EXPECT_EQ(1u, lines(run.err)) << remote_test::describe(run);
+  EXPECT_NE(std::string::npos, run.err.find("port " + port + " is taken"))
+      << remote_test::describe(run);
+  EXPECT_EQ("", run.out) << remote_test::describe(run);
 }
 
 TEST(TestScript, HelpPrintsTheUsageAndRunsNothing)
 {
-  const ScriptRun run = runScript({PROJECT_SOURCE_DIR "/scripts/test", "--help"});
+  const ToolResult run = runScript({PROJECT_SOURCE_DIR "/scripts/test", "--help"});
 
-  EXPECT_EQ(0, run.status) << run.described;
-  EXPECT_NE(std::string::npos, run.out.find("scripts/test --sanitize")) << run.described;
-  EXPECT_EQ(std::string::npos, run.out.find("Test project")) << run.described;
-  EXPECT_EQ("", run.err) << run.described;
+  EXPECT_EQ(0, run.exitCode) << remote_test::describe(run);
+  EXPECT_NE(std::string::npos, run.out.find("scripts/test --sanitize"))
+      << remote_test::describe(run);
+  EXPECT_EQ(std::string::npos, run.out.find("Test project")) << remote_test::describe(run);
+  EXPECT_EQ("", run.err) << remote_test::describe(run);
 }
 
 TEST(TestScript, RefusesAnUnknownOptionWithTheUsage)
 {
-  const ScriptRun run = runScript({PROJECT_SOURCE_DIR "/scripts/test", "--bogus"});
+  const ToolResult run = runScript({PROJECT_SOURCE_DIR "/scripts/test", "--bogus"});
 
-  EXPECT_EQ(2, run.status) << run.described;
-  EXPECT_NE(std::string::npos, run.err.find("unknown option --bogus")) << run.described;
-  EXPECT_NE(std::string::npos, run.err.find("scripts/test --help")) << run.described;
-  EXPECT_EQ("", run.out) << run.described;
+  EXPECT_EQ(2, run.exitCode) << remote_test::describe(run);
+  EXPECT_NE(std::string::npos, run.err.find("unknown option --bogus"))
+      << remote_test::describe(run);
+  EXPECT_NE(std::string::npos, run.err.find("scripts/test --help")) << remote_test::describe(run);
+  EXPECT_EQ("", run.out) << remote_test::describe(run);
 }
 }  // namespace

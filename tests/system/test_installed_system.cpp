@@ -26,12 +26,7 @@ const std::string kDataFolder = "/share/people-finder";
 ToolResult run(const ScratchDir& scratch, const std::string& name, const std::string& program,
                const std::vector<std::string>& args)
 {
-  ChildProcess tool(program, args, scratch.path() + "/" + name);
-  const int exitCode = tool.wait(kToolPatience);
-  std::string command = program;
-  for (const std::string& arg : args)
-    command += " " + arg;
-  return ToolResult{command, exitCode, tool.output(), tool.errors()};
+  return remote_test::runToEnd(program, args, scratch.path() + "/" + name, kToolPatience);
 }
 
 // `cmake --install` of this build into prefix, staged under destDir when one
