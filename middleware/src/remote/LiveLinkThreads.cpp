@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace RTC
 {
@@ -30,8 +31,8 @@ LiveLinkThread::LiveLinkThread()
 }
 
 LiveLinkThread::LiveLinkThread(LiveLinkThread&& other) noexcept
+    : m_counted(std::exchange(other.m_counted, false))
 {
-  other.m_counted = false;
 }
 
 LiveLinkThread::~LiveLinkThread()
