@@ -144,6 +144,11 @@ RTCRemote::ConfigChange ComponentObject::setConfiguration(const char* key, const
 
 void ComponentObject::exitManager()
 {
-  m_manager.shutdown();
+  // Under the guard: the manager outlives its components' objects only
+  // until they are released, and a late request must not reach it after.
+  withComponent([this](RTObject_impl&) {
+    m_manager.shutdown();
+    return true;
+  });
 }
 }  // namespace RTC

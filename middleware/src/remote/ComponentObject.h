@@ -16,7 +16,7 @@ class ComponentObject : public POA_RTCRemote::ComponentControl
 public:
   ComponentObject(RTObject_impl& component, Manager& manager);
   // Lets go of the component before it is deleted; calls after this find
-  // nothing.
+  // nothing, neither the component nor its manager, which goes after it.
   void release();
 
   char* instanceName() override;
