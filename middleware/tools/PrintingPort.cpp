@@ -1,5 +1,6 @@
 #include "PrintingPort.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -45,15 +46,29 @@ RTCRemote::InPortControl_ptr PrintingPort::object()
   return _this();
 }
 
-void PrintingPort::waitUntilDone()
+bool PrintingPort::waitUntilDone(std::chrono::milliseconds limit)
 {
   struct sigaction action = {};
   action.sa_handler = onInterrupt;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::unique_lock<std::mutex> lock(m_mutex);
   while (!g_interrupted && (m_count == 0 || m_printed < m_count))
-    m_done.wait_for(lock, std::chrono::milliseconds(100));
+  {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline)
+      return false;
+    // A signal does not wake the wait: look again soon.
+    m_done.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(100)));
+  }
+  return true;
+}
+
+long PrintingPort::printed()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_printed;
 }
 
 char* PrintingPort::name()

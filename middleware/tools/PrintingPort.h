@@ -1,9 +1,11 @@
 // An in-port of the control tool: prints each sample it is sent, one line
-// each, until the count is reached or the user interrupts.
+// each, until the count is reached, the user interrupts or its writer is
+// found gone.
 #pragma once
 
 #include <rtm/idl/generated/Remote.hh>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -20,8 +22,10 @@ public:
 
   RTCRemote::InPortControl_ptr object();
   void deactivate();
-  // Returns when count samples were printed, or on SIGINT or SIGTERM.
-  void waitUntilDone();
+  // True once count samples were printed, or on SIGINT or SIGTERM; false
+  // when neither happened within limit.
+  bool waitUntilDone(std::chrono::milliseconds limit);
+  long printed();
 
   char* name() override;
   char* dataType() override;

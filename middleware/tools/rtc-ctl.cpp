@@ -1,6 +1,7 @@
 // rtc-ctl: lists, wires, drives and watches the components of running
 // managers through the naming service.
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "DataTypeText.h"
 #include "PrintingPort.h"
 #include "coil/stringutil.h"
+#include "remote/CallFailure.h"
 #include "rtm/Orb.h"
 #include "rtm/ReturnCodeName.h"
 
@@ -224,7 +226,21 @@ public:
       printer->deactivate();
       throw Failure{"cannot watch " + path + ": " + why.in()};
     }
-    printer->waitUntilDone();
+    // A writer that is gone sends nothing more: print is a reader that gives
+    // it up as an in-port does.
+    RTC::PeerLoss loss;
+    std::string gone;
+    while (!printer->waitUntilDone(RTC::PeerLoss::kWriterQuestionInterval))
+    {
+      if (loss.writerGone(out.in(), gone))
+      {
+        printer->deactivate();
+        throw Failure{"the writer " + path + " has been gone for " +
+                      std::to_string(RTC::PeerLoss::kPatience.count()) + " s (" + gone +
+                      "); samples printed: " + std::to_string(printer->printed()) +
+                      (count != 0 ? " of " + std::to_string(count) : "")};
+      }
+    }
     try
     {
       out->disconnect(id.in());
@@ -261,65 +277,77 @@ private:
   RTC::ComponentLookup m_lookup;
 };
 
-void requireArguments(const std::vector<std::string>& args, size_t least, size_t most)
+// Each command with the least and the most words it takes, its own
+// included.
+struct CommandForm
 {
-  if (args.size() < least || args.size() > most)
-    throw UsageError{"wrong number of arguments for " + args[0]};
+  const char* name;
+  size_t least;
+  size_t most;
+};
+const CommandForm kCommands[] = {
+    {"list", 1, 1},       {"connect", 3, 3}, {"disconnect", 3, 3}, {"activate", 2, 2},
+    {"deactivate", 2, 2}, {"reset", 2, 2},   {"get", 2, 3},        {"set", 4, 4},
+    {"inject", 3, 3},     {"print", 2, 3},   {"shutdown", 2, 2},
+};
+
+// print's COUNT, 0 when none is given.
+long printCount(const std::vector<std::string>& args)
+{
+  long count = 0;
+  if (args.size() == 3 && (!coil::stringTo(count, args[2].c_str()) || count <= 0))
+    throw UsageError{"COUNT must be a positive number, got '" + args[2] + "'"};
+  return count;
 }
 
+// Judged before anything is contacted, so that a command line that is not
+// one is told apart from a naming service that is not there.
+void checkCommandLine(const std::vector<std::string>& args)
+{
+  const std::string& command = args[0];
+  const CommandForm* form =
+      std::find_if(std::begin(kCommands), std::end(kCommands),
+                   [&command](const CommandForm& f) { return command == f.name; });
+  if (form == std::end(kCommands))
+    throw UsageError{"unknown command " + command};
+  if (args.size() < form->least || args.size() > form->most)
+    throw UsageError{"wrong number of arguments for " + command};
+  if (command == "print")
+    printCount(args);
+}
+
+// A command line that checkCommandLine took.
 void run(Control& control, const std::vector<std::string>& args)
 {
   const std::string& command = args[0];
   if (command == "list")
-  {
-    requireArguments(args, 1, 1);
     control.list();
-  }
-  else if (command == "connect" || command == "disconnect")
-  {
-    requireArguments(args, 3, 3);
-    if (command == "connect")
-      control.connect(args[1], args[2]);
-    else
-      control.disconnect(args[1], args[2]);
-  }
+  else if (command == "connect")
+    control.connect(args[1], args[2]);
+  else if (command == "disconnect")
+    control.disconnect(args[1], args[2]);
   else if (command == "activate" || command == "deactivate" || command == "reset")
-  {
-    requireArguments(args, 2, 2);
     control.changeState(command, args[1]);
-  }
   else if (command == "get")
-  {
-    requireArguments(args, 2, 3);
     control.get(args[1], args.size() == 3 ? args[2] : "");
-  }
   else if (command == "set")
-  {
-    requireArguments(args, 4, 4);
     control.set(args[1], args[2], args[3]);
-  }
   else if (command == "inject")
-  {
-    requireArguments(args, 3, 3);
     control.inject(args[1], args[2]);
-  }
   else if (command == "print")
-  {
-    requireArguments(args, 2, 3);
-    long count = 0;
-    if (args.size() == 3 && (!coil::stringTo(count, args[2].c_str()) || count <= 0))
-      throw Failure{"COUNT must be a positive number, got '" + args[2] + "'"};
-    control.print(args[1], count);
-  }
-  else if (command == "shutdown")
-  {
-    requireArguments(args, 2, 2);
-    control.shutdown(args[1]);
-  }
+    control.print(args[1], printCount(args));
   else
-  {
-    throw UsageError{"unknown command " + command};
-  }
+    control.shutdown(args[1]);
+}
+
+// What an option of the tool takes; null for a word that is none.
+const char* optionValue(const std::string& arg)
+{
+  if (arg == "-n")
+    return "HOST:PORT";
+  if (arg == "-t")
+    return "MILLISECONDS";
+  return arg.compare(0, 4, "-ORB") == 0 ? "a value" : nullptr;
 }
 
 // A listing should not wait long for a component that hangs; a state change
@@ -350,25 +378,33 @@ int main(int argc, char** argv)
   for (int i = 1; i < argc; ++i)
   {
     const std::string arg = argv[i];
-    const bool isOrbOption = arg.compare(0, 4, "-ORB") == 0;
-    if ((arg == "-n" || arg == "-t" || isOrbOption) && i + 1 < argc && args.empty())
+    const char* wanted = args.empty() ? optionValue(arg) : nullptr;
+    if (wanted == nullptr)
     {
-      const std::string value = argv[++i];
-      if (isOrbOption)
-      {
-        orbOptions.push_back(arg);
-        orbOptions.push_back(value);
-      }
-      else if (arg == "-n")
-        nameServer = value;
-      else if (!coil::stringTo(timeoutMs, value.c_str()) || timeoutMs == 0)
+      args.push_back(arg);
+      continue;
+    }
+    if (i + 1 == argc)
+    {
+      std::cerr << "rtc-ctl: " << arg << " needs " << wanted << "\n" << kUsage;
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (arg == "-n")
+      nameServer = value;
+    else if (arg == "-t")
+    {
+      if (!coil::stringTo(timeoutMs, value.c_str()) || timeoutMs == 0)
       {
         std::cerr << "rtc-ctl: -t expects milliseconds, got '" << value << "'\n";
         return 2;
       }
     }
     else
-      args.push_back(arg);
+    {
+      orbOptions.push_back(arg);
+      orbOptions.push_back(value);
+    }
   }
   if (args.empty())
   {
@@ -384,6 +420,7 @@ int main(int argc, char** argv)
   RTC::setOrbOptions(orbOptions);
   try
   {
+    checkCommandLine(args);
     Broker broker;
     Control control(nameServer);
     run(control, args);

@@ -196,7 +196,6 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
           {{"inject", "E.TimedLong_out", "1"}, "E has no in-port TimedLong_out"},
           {{"inject", "E", "1"}, "'E' is not COMPONENT.PORT"},
           {{"print", "E.TimedLong_in"}, "E has no out-port TimedLong_in"},
-          {{"print", "E.TimedLong_out", "0"}, "COUNT must be a positive number, got '0'"},
           {{"connect", "E.TimedLong_out", "E.TimedShort_in"},
            "cannot connect E.TimedLong_out to E.TimedShort_in: the data types differ: "
            "IDL:RTC/TimedLong:1.0 and IDL:RTC/TimedShort:1.0"},
@@ -215,14 +214,79 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
 
 TEST_F(ControlTool, AUsageErrorEndsWithStatusTwo)
 {
-  expectRefusal(system,
-                {
-                    {{}, "usage: rtc-ctl"},
-                    {{"-t", "soon", "list"}, "-t expects milliseconds, got 'soon'"},
-                    {{"frobnicate"}, "unknown command frobnicate"},
-                    {{"list", "extra"}, "wrong number of arguments for list"},
-                    {{"inject", "E.TimedLong_in"}, "wrong number of arguments for inject"},
-                },
-                2);
+  // Port 1: no naming service there, which a usage error never gets to ask.
+  const std::vector<std::string> nowhere{"-n", "127.0.0.1:1"};
+  const auto withoutNaming = [&nowhere](std::vector<std::string> args) {
+    args.insert(args.begin(), nowhere.begin(), nowhere.end());
+    return args;
+  };
+  expectRefusal(
+      system,
+      {
+          {{}, "usage: rtc-ctl"},
+          {{"-t", "soon", "list"}, "-t expects milliseconds, got 'soon'"},
+          {{"frobnicate"}, "unknown command frobnicate"},
+          {{"list", "extra"}, "wrong number of arguments for list"},
+          {{"inject", "E.TimedLong_in"}, "wrong number of arguments for inject"},
+          {{"print", "E.TimedLong_out", "0"}, "COUNT must be a positive number, got '0'"},
+          {{"print", "E.TimedLong_out", "-1"}, "COUNT must be a positive number, got '-1'"},
+          {{"print", "E.TimedLong_out", "abc"}, "COUNT must be a positive number, got 'abc'"},
+          {{"-n"}, "-n needs HOST:PORT"},
+          {withoutNaming({"frob"}), "unknown command frob"},
+          {withoutNaming({"list", "extra"}), "wrong number of arguments for list"},
+          {withoutNaming({"set", "a", "b"}), "wrong number of arguments for set"},
+          {withoutNaming({"print", "a.b", "0"}), "COUNT must be a positive number, got '0'"},
+      },
+      2);
+}
+
+struct WriterEnd
+{
+  const char* how;
+  std::vector<std::string> printArgs;  // after the port
+  // Ends the writer's manager.
+  void (*end)(RemoteSystem& system);
+  const char* printedCount;  // as the closing line gives it
+};
+
+// print is a reader: it prints what it got, then gives up a writer that is
+// gone as an in-port does, and fails for the samples it never got.
+TEST_F(ControlTool, PrintEndsOnceItsWriterIsGone)
+{
+  const std::vector<WriterEnd> table{
+      {"killed outright", {"5"}, [](RemoteSystem& s) { s.host("E").kill(); }, "2 of 5"},
+      {"shut down, no count given",
+       {},
+       [](RemoteSystem& s) {
+         ASSERT_TRUE(succeeded(s.ctl({"shutdown", "E"})));
+       },
+       "2"},
+  };
+  for (const WriterEnd& row : table)
+  {
+    SCOPED_TRACE(row.how);
+    system.startHost("E", "Echo");
+    std::vector<std::string> args{"print", "E.TimedLong_out"};
+    args.insert(args.end(), row.printArgs.begin(), row.printArgs.end());
+    std::unique_ptr<ChildProcess> printer = system.startCtl(args);
+    ASSERT_TRUE(system.waitForConnection("E", "TimedLong_out", "rtc-ctl.print"));
+    for (const char* value : {"11", "12"})
+      ASSERT_TRUE(succeeded(system.ctl({"inject", "E.TimedLong_in", value})));
+    ASSERT_TRUE(eventually([&] { return occurrences(printer->output(), "\n") == 2; }))
+        << "waited for both samples to be printed\n"
+        << printer->describe();
+
+    row.end(system);
+    EXPECT_EQ(1, printer->wait(kPatience)) << printer->describe();
+    EXPECT_TRUE(
+        std::regex_match(printer->output(), std::regex("\\[[0-9.]+\\] 11\n\\[[0-9.]+\\] 12\n")))
+        << printer->output();
+    EXPECT_TRUE(std::regex_match(
+        printer->errors(),
+        std::regex("rtc-ctl: the writer E\\.TimedLong_out has been gone for 3 s \\([^\n]+\\); "
+                   "samples printed: " +
+                   std::string(row.printedCount) + "\n")))
+        << printer->errors();
+  }
 }
 }  // namespace

@@ -5,6 +5,7 @@
 namespace RTC
 {
 const std::chrono::seconds PeerLoss::kPatience{3};
+const std::chrono::seconds PeerLoss::kWriterQuestionInterval{1};
 
 std::string failureText(const CORBA::Exception& e)
 {
@@ -39,5 +40,24 @@ bool PeerLoss::failed(const CORBA::Exception& e, std::chrono::steady_clock::time
     return missed(now);
   reached();
   return false;
+}
+
+bool PeerLoss::writerGone(CORBA::Object_ptr writer, std::string& why)
+{
+  try
+  {
+    if (!writer->_non_existent())
+    {
+      reached();
+      return false;
+    }
+    why = "the out-port no longer exists";
+    return missed(std::chrono::steady_clock::now());
+  }
+  catch (const CORBA::Exception& e)
+  {
+    why = failureText(e);
+    return failed(e, std::chrono::steady_clock::now());
+  }
 }
 }  // namespace RTC

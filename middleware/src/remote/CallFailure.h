@@ -27,6 +27,8 @@ class PeerLoss
 public:
   // How long every call must find the peer gone before it is given up.
   static const std::chrono::seconds kPatience;
+  // How often a reader asks whether its writer still exists.
+  static const std::chrono::seconds kWriterQuestionInterval;
 
   // Notes a call that reached the peer, whatever it answered.
   void reached();
@@ -35,6 +37,9 @@ public:
   bool missed(std::chrono::steady_clock::time_point now);
   // Notes a call that failed with e; true as missed() is.
   bool failed(const CORBA::Exception& e, std::chrono::steady_clock::time_point now);
+  // Asks a writer's out-port object whether it still exists and notes the
+  // answer; true, with why, once it has been found gone for kPatience.
+  bool writerGone(CORBA::Object_ptr writer, std::string& why);
 
 private:
   std::optional<std::chrono::steady_clock::time_point> m_missedSince;

@@ -4,11 +4,6 @@
 
 namespace RTC
 {
-namespace
-{
-const std::chrono::seconds kQuestionInterval{1};
-}  // namespace
-
 void RemoteWriterLink::create(InPortBase& reader, RTCRemote::OutPortControl_ptr writer,
                               const std::string& id, const std::string& writerName)
 {
@@ -31,7 +26,7 @@ void RemoteWriterLink::watch()
   std::string why;
   while (nextQuestionDue())
   {
-    if (writerGone(why))
+    if (m_loss.writerGone(m_writer.in(), why))
     {
       // May be the last to hold the link once the port has let go of it.
       std::shared_ptr<RemoteWriterLink> self = shared_from_this();
@@ -45,26 +40,8 @@ void RemoteWriterLink::watch()
 bool RemoteWriterLink::nextQuestionDue()
 {
   std::unique_lock<std::mutex> lock(m_mutex);
-  return !m_ended.wait_for(lock, kQuestionInterval, [this] { return m_reader == nullptr; });
-}
-
-bool RemoteWriterLink::writerGone(std::string& why)
-{
-  try
-  {
-    if (!m_writer->_non_existent())
-    {
-      m_loss.reached();
-      return false;
-    }
-    why = "the out-port no longer exists";
-    return m_loss.missed(std::chrono::steady_clock::now());
-  }
-  catch (const CORBA::Exception& e)
-  {
-    why = failureText(e);
-    return m_loss.failed(e, std::chrono::steady_clock::now());
-  }
+  return !m_ended.wait_for(lock, PeerLoss::kWriterQuestionInterval,
+                           [this] { return m_reader == nullptr; });
 }
 
 bool RemoteWriterLink::letGoOfReader()

@@ -34,8 +34,6 @@ private:
   // Waits until the next question to the writer is due; false once the link
   // has ended.
   bool nextQuestionDue();
-  // One question to the writer; true once the writer is given up as gone.
-  bool writerGone(std::string& why);
   // Detaches from the reader's port and stops the watcher; false when that
   // was done already. The caller keeps the link alive meanwhile.
   bool letGoOfReader();
