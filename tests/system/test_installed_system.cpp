@@ -129,8 +129,11 @@ TEST(InstalledSystem, NamesTheSceneByAbsolutePathsAndFindsThePersonFromAnotherWo
       {"prefix", false, false},
       // Spaces in every path the configuration names.
       {"with spaces/the prefix", false, false},
+      // Taken in the working folder of the install.
+      {"rel prefix", true, false},
       // Staged for a package.
       {"prefix", false, true},
+      {"rel prefix", true, true},
   };
   for (const Layout& layout : layouts)
   {
