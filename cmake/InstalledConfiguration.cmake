@@ -9,6 +9,9 @@ function(install_configuration configuration data_dir)
   else()
     set(installed_data_dir "${CMAKE_INSTALL_PREFIX}/${data_dir}")
   endif()
+  # CMake installs under a relative prefix in the install's working folder,
+  # which is the current source folder of an install script.
+  cmake_path(ABSOLUTE_PATH installed_data_dir)
 
   file(READ "${configuration}" text)
   # Values only: a path begins a value or follows a comma of a list.

@@ -29,13 +29,13 @@ ToolResult run(const ScratchDir& scratch, const std::string& name, const std::st
   return remote_test::runToEnd(program, args, scratch.path() + "/" + name, kToolPatience);
 }
 
-// `cmake --install` of this build into prefix, staged under destDir when one
-// is given.
-ToolResult install(const ScratchDir& scratch, const std::string& prefix,
+// `cmake --install` of this build into prefix, run in folder (where a
+// relative prefix lies), staged under destDir when one is given.
+ToolResult install(const ScratchDir& scratch, const std::string& folder, const std::string& prefix,
                    const std::string& destDir = "")
 {
-  return run(scratch, "install", CMAKE_COMMAND,
-             {"-E", "env", "DESTDIR=" + destDir, CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix",
+  return run(scratch, "install", "env",
+             {"-C", folder, "DESTDIR=" + destDir, CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix",
               prefix});
 }
 
@@ -48,18 +48,64 @@ bool reportsPerson(const std::string& console)
   return at != std::string::npos && console.find('\n', at + start.size()) != std::string::npos;
 }
 
-TEST(InstalledSystem, FindsThePersonOfTheStreetSceneFromAnotherWorkingFolder)
+// Where a row installs: prefix lies in the install's working folder, and is
+// given to `cmake --install` as it stands when relative, else in full.
+struct Layout
+{
+  std::string prefix;
+  bool relative;
+  // Under DESTDIR, where nothing runs: the files only wait to be packaged.
+  bool staged;
+};
+
+void checkInstalled(const Layout& layout)
 {
   const ScratchDir scratch;
-  const std::string prefix = scratch.path() + "/prefix";
-  const ToolResult installed = install(scratch, prefix);
+  const std::string folder = scratch.path() + "/work";
+  std::filesystem::create_directory(folder);
+  const std::string prefix = folder + "/" + layout.prefix;
+  const std::string stage = layout.staged ? scratch.path() + "/stage" : "";
+  const ToolResult installed =
+      install(scratch, folder, layout.relative ? layout.prefix : prefix, stage);
   ASSERT_TRUE(remote_test::succeeded(installed));
+  if (layout.staged)
+  {
+    EXPECT_FALSE(std::filesystem::exists(prefix)) << remote_test::describe(installed);
+  }
+
+  // The configuration names the scene where it is once installed.
+  const std::string scene = prefix + kDataFolder + "/scene/";
+  const std::string configuration = prefix + kDataFolder + "/people-finder.conf";
+  const struct
+  {
+    std::string key;
+    std::vector<std::string> files;
+  } settings[] = {
+      {"CameraPlayer.conf.default.source", {"vtest_544.png", "vtest_549.png"}},
+      {"RangePlayer.conf.default.scan_file", {"street_scan.txt"}},
+  };
+  ASSERT_TRUE(std::filesystem::is_regular_file(stage + configuration))
+      << stage + configuration << " not installed\n"
+      << remote_test::describe(installed);
+  for (const auto& setting : settings)
+  {
+    std::string expected;
+    for (const std::string& file : setting.files)
+    {
+      expected += (expected.empty() ? "" : ", ") + scene + file;
+      EXPECT_TRUE(std::filesystem::is_regular_file(stage + scene + file))
+          << stage + scene + file << " not installed\n"
+          << remote_test::describe(installed);
+    }
+    EXPECT_EQ(expected, system_test::configurationValue(stage + configuration, setting.key));
+  }
+  if (layout.staged)
+    return;
 
   // Nothing of the clone around: no config/, no scene/.
   const std::string elsewhere = scratch.path() + "/elsewhere";
   std::filesystem::create_directory(elsewhere);
-  std::filesystem::current_path(elsewhere);
-  ChildProcess host(prefix + "/bin/rtc-host", {"-f", prefix + kDataFolder + "/people-finder.conf"},
+  ChildProcess host("env", {"-C", elsewhere, prefix + "/bin/rtc-host", "-f", configuration},
                     scratch.path() + "/rtc-host");
 
   const bool reported =
@@ -77,38 +123,23 @@ TEST(InstalledSystem, FindsThePersonOfTheStreetSceneFromAnotherWorkingFolder)
                                                          << host.describe();
 }
 
-TEST(InstalledSystem, StagedUnderDestdirNamesTheSceneUnderThePrefix)
+TEST(InstalledSystem, NamesTheSceneByAbsolutePathsAndFindsThePersonFromAnotherWorkingFolder)
 {
-  const ScratchDir scratch;
-  const std::string prefix = scratch.path() + "/prefix";
-  const std::string stage = scratch.path() + "/stage";
-  const ToolResult installed = install(scratch, prefix, stage);
-  ASSERT_TRUE(remote_test::succeeded(installed));
-  EXPECT_FALSE(std::filesystem::exists(prefix)) << remote_test::describe(installed);
-
-  const std::string scene = prefix + kDataFolder + "/scene/";
-  const std::string configuration = stage + prefix + kDataFolder + "/people-finder.conf";
-  const struct
-  {
-    std::string key;
-    std::vector<std::string> files;
-  } settings[] = {
-      {"CameraPlayer.conf.default.source", {"vtest_544.png", "vtest_549.png"}},
-      {"RangePlayer.conf.default.scan_file", {"street_scan.txt"}},
+  const Layout layouts[] = {
+      {"prefix", false, false},
+      // Spaces in every path the configuration names.
+      {"with spaces/the prefix", false, false},
+      // Taken in the working folder of the install.
+      {"rel prefix", true, false},
+      // Staged for a package.
+      {"prefix", false, true},
+      {"rel prefix", true, true},
   };
-  ASSERT_TRUE(std::filesystem::is_regular_file(configuration)) << configuration << " not staged\n"
-                                                               << remote_test::describe(installed);
-  for (const auto& setting : settings)
+  for (const Layout& layout : layouts)
   {
-    std::string expected;
-    for (const std::string& file : setting.files)
-    {
-      expected += (expected.empty() ? "" : ", ") + scene + file;
-      EXPECT_TRUE(std::filesystem::is_regular_file(stage + scene + file))
-          << stage + scene + file << " not staged\n"
-          << remote_test::describe(installed);
-    }
-    EXPECT_EQ(expected, system_test::configurationValue(configuration, setting.key));
+    SCOPED_TRACE(std::string(layout.relative ? "relative" : "absolute") + " prefix \"" +
+                 layout.prefix + "\"" + (layout.staged ? " staged under DESTDIR" : ""));
+    checkInstalled(layout);
   }
 }
 
@@ -116,7 +147,7 @@ TEST(InstalledHeaders, EachInAFolderOfItsOwnAndTheMiddlewareCompilesAgainstThemA
 {
   const ScratchDir scratch;
   const std::string prefix = scratch.path() + "/prefix";
-  const ToolResult installed = install(scratch, prefix);
+  const ToolResult installed = install(scratch, scratch.path(), prefix);
   ASSERT_TRUE(remote_test::succeeded(installed));
 
   const std::string include = prefix + "/include";
