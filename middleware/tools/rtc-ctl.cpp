@@ -235,9 +235,8 @@ public:
       if (loss.writerGone(out.in(), gone))
       {
         printer->deactivate();
-        throw Failure{"the writer " + path + " has been gone for " +
-                      std::to_string(RTC::PeerLoss::kPatience.count()) + " s (" + gone +
-                      "); samples printed: " + std::to_string(printer->printed()) +
+        throw Failure{"the writer " + path + " " + RTC::goneFor(gone) +
+                      "; samples printed: " + std::to_string(printer->printed()) +
                       (count != 0 ? " of " + std::to_string(count) : "")};
       }
     }

@@ -12,11 +12,15 @@ std::string failureText(const CORBA::Exception& e)
   return std::string("CORBA::") + e._name();
 }
 
+std::string goneFor(const std::string& why)
+{
+  return "has been gone for " + std::to_string(PeerLoss::kPatience.count()) + " s (" + why + ")";
+}
+
 void reportLostPeer(const Connection& link, const std::string& peer, const std::string& why)
 {
   reportFault(link.writerName() + " -> " + link.readerName(),
-              "the " + peer + " has been gone for " + std::to_string(PeerLoss::kPatience.count()) +
-                  " s (" + why + "); the link is dropped");
+              "the " + peer + " " + goneFor(why) + "; the link is dropped");
 }
 
 void PeerLoss::reached()

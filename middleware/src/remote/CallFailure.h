@@ -15,6 +15,9 @@ namespace RTC
 // "CORBA::TRANSIENT" and the like.
 std::string failureText(const CORBA::Exception& e);
 
+// "has been gone for 3 s (why)": how a peer given up as gone is told.
+std::string goneFor(const std::string& why);
+
 // Tells, on the standard error, that link was dropped because its peer
 // ("reader" or "writer") is gone, and the last failure.
 void reportLostPeer(const Connection& link, const std::string& peer, const std::string& why);
