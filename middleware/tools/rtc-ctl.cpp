@@ -34,6 +34,11 @@ const char* const kUsage =
     "print listens on the loopback interface; for a writer on another host give\n"
     "-ORBendPoint giop:tcp:ADDRESS: with this host's address.\n";
 
+// The bound on print's calls to its writer once it watches, short enough
+// that an interrupt ends print within about a second whatever the writer
+// does.
+const unsigned int kWatchingCallMs = 300;
+
 // A failure with its one-line reason; exit status 1.
 struct Failure
 {
@@ -226,6 +231,11 @@ public:
       printer->deactivate();
       throw Failure{"cannot watch " + path + ": " + why.in()};
     }
+    // From here on no call to the writer may hold up an interrupt: one that
+    // gets no answer in time finds the writer there all the same, and a
+    // disconnect it misses is left to the writer, which drops a reader that
+    // has been gone for 3 s at its next write.
+    omniORB::setClientCallTimeout(out.in(), std::min(RTC::callTimeoutMs(), kWatchingCallMs));
     // A writer that is gone sends nothing more: print is a reader that gives
     // it up as an in-port does.
     RTC::PeerLoss loss;

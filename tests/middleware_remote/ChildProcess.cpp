@@ -98,10 +98,20 @@ int ChildProcess::wait(std::chrono::milliseconds limit)
   return m_status;
 }
 
-void ChildProcess::requestStop()
+void ChildProcess::sendSignal(int signal)
 {
   if (!reap(false))
-    ::kill(m_pid, SIGTERM);
+    ::kill(m_pid, signal);
+}
+
+void ChildProcess::requestStop()
+{
+  sendSignal(SIGTERM);
+}
+
+void ChildProcess::interrupt()
+{
+  sendSignal(SIGINT);
 }
 
 void ChildProcess::stop(std::chrono::milliseconds grace)
@@ -120,14 +130,12 @@ void ChildProcess::kill()
 
 void ChildProcess::suspend()
 {
-  if (!reap(false))
-    ::kill(m_pid, SIGSTOP);
+  sendSignal(SIGSTOP);
 }
 
 void ChildProcess::resume()
 {
-  if (!reap(false))
-    ::kill(m_pid, SIGCONT);
+  sendSignal(SIGCONT);
 }
 
 std::string ChildProcess::output() const

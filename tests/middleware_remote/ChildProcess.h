@@ -27,6 +27,8 @@ public:
   pid_t pid() const { return m_pid; }
   // Sends SIGTERM and returns at once.
   void requestStop();
+  // Sends SIGINT, as Ctrl-C does, and returns at once.
+  void interrupt();
   // SIGTERM, then SIGKILL if it has not ended within grace.
   void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
   // SIGKILL: the process dies without any chance to clean up.
@@ -49,6 +51,8 @@ public:
 private:
   // True once the process has ended and been reaped.
   bool reap(bool block);
+  // To the process while it runs.
+  void sendSignal(int signal);
 
   std::string m_program;
   std::string m_commandLine;
