@@ -370,7 +370,17 @@ unsigned int defaultTimeoutMs(const std::string& command)
 // as a sample arriving for print, finishes first.
 struct Broker
 {
-  Broker() { RTC::rootPoa(); }
+  Broker()
+  {
+    try
+    {
+      RTC::rootPoa();
+    }
+    catch (const CORBA::Exception& e)
+    {
+      throw UsageError{std::string("the broker refused its options (CORBA::") + e._name() + ")"};
+    }
+  }
   ~Broker() { RTC::shutdownOrb(); }
   Broker(const Broker&) = delete;
   Broker& operator=(const Broker&) = delete;

@@ -220,6 +220,8 @@ TEST_F(ControlTool, AUsageErrorEndsWithStatusTwo)
     args.insert(args.begin(), nowhere.begin(), nowhere.end());
     return args;
   };
+  const std::string brokerRefusal =
+      "rtc-ctl: the broker refused its options (CORBA::INITIALIZE)\nusage: rtc-ctl";
   expectRefusal(
       system,
       {
@@ -236,6 +238,9 @@ TEST_F(ControlTool, AUsageErrorEndsWithStatusTwo)
           {withoutNaming({"list", "extra"}), "wrong number of arguments for list"},
           {withoutNaming({"set", "a", "b"}), "wrong number of arguments for set"},
           {withoutNaming({"print", "a.b", "0"}), "COUNT must be a positive number, got '0'"},
+          // The line says no word of the naming service, here or not.
+          {{"-ORBfoo", "1", "list"}, brokerRefusal},
+          {withoutNaming({"-ORBfoo", "1", "list"}), brokerRefusal},
       },
       2);
 }
