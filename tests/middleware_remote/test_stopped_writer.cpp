@@ -21,10 +21,7 @@ const auto kInterruptPatience = std::chrono::seconds(10);
 class StoppedWriter : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    writer = &system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:5"});
-  }
+  void SetUp() override { writer = &system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:5"}); }
 
   // Starts print on the writer's port; returns once it has printed two
   // samples.
@@ -48,8 +45,7 @@ protected:
   {
     const std::string output = printer->output();
     std::smatch last;
-    return std::regex_search(output, last, std::regex("\\] ([0-9]+)\n$")) ? std::stol(last[1])
-                                                                          : 0;
+    return std::regex_search(output, last, std::regex("\\] ([0-9]+)\n$")) ? std::stol(last[1]) : 0;
   }
 
   RemoteSystem system;
