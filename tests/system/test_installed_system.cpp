@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "ChildProcess.h"
 #include "PeopleFinderSystem.h"
@@ -37,6 +38,12 @@ ToolResult install(const ScratchDir& scratch, const std::string& folder, const s
   return run(scratch, "install", "env",
              {"-C", folder, "DESTDIR=" + destDir, CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix",
               prefix});
+}
+
+// text with every run of blanks and line breaks made one space.
+std::string singleSpaced(const std::string& text)
+{
+  return std::regex_replace(text, std::regex("\\s+"), " ");
 }
 
 // The console shows a person: the evidence and mark lines, then a whole
@@ -140,6 +147,39 @@ TEST(InstalledSystem, NamesTheSceneByAbsolutePathsAndFindsThePersonFromAnotherWo
     SCOPED_TRACE(std::string(layout.relative ? "relative" : "absolute") + " prefix \"" +
                  layout.prefix + "\"" + (layout.staged ? " staged under DESTDIR" : ""));
     checkInstalled(layout);
+  }
+}
+
+// The configuration holds one value a line and lists of paths split at
+// commas: an installed system named there could not be read.
+TEST(InstalledSystem, RefusesAPrefixItsConfigurationCannotNameBeforeInstallingAnything)
+{
+  const Layout layouts[] = {
+      {"a,b/inst", true, false},
+      {"a,b/inst", false, false},
+      {"line\nbreak", false, false},
+      // The stage is no part of the installed paths; the prefix is.
+      {"a,b/inst", false, true},
+  };
+  for (const Layout& layout : layouts)
+  {
+    SCOPED_TRACE(std::string(layout.relative ? "relative" : "absolute") + " prefix \"" +
+                 layout.prefix + "\"" + (layout.staged ? " staged under DESTDIR" : ""));
+    const ScratchDir scratch;
+    const std::string folder = scratch.path() + "/work";
+    std::filesystem::create_directory(folder);
+    const std::string prefix = folder + "/" + layout.prefix;
+    const std::string stage = layout.staged ? scratch.path() + "/stage" : "";
+    const ToolResult installed =
+        install(scratch, folder, layout.relative ? layout.prefix : prefix, stage);
+    EXPECT_NE(0, installed.exitCode) << remote_test::describe(installed);
+    // CMake breaks its message into lines.
+    EXPECT_NE(std::string::npos, singleSpaced(installed.err)
+                                     .find(singleSpaced("cannot install the people finder into \"" +
+                                                        prefix + kDataFolder + "\"")))
+        << remote_test::describe(installed);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << remote_test::describe(installed);
+    EXPECT_FALSE(std::filesystem::exists(stage + prefix)) << remote_test::describe(installed);
   }
 }
 
