@@ -1,5 +1,7 @@
 #include "PrintingPort.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,9 +20,21 @@ std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
+// How long an interrupted print may take to end cleanly. Ending waits for
+// every sample the broker is receiving, and a writer stopped half way through
+// sending one would hold that up until it goes on.
+const unsigned int kEndingSeconds = 1;
+
+void onEndingOverdue(int)
+{
+  // Every line printed went out with its own flush.
+  _exit(0);
+}
+
 void onInterrupt(int)
 {
-  g_interrupted = true;
+  if (!g_interrupted.exchange(true))
+    alarm(kEndingSeconds);
 }
 }  // namespace
 
@@ -52,6 +66,8 @@ bool PrintingPort::waitUntilDone(std::chrono::milliseconds limit)
   action.sa_handler = onInterrupt;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  action.sa_handler = onEndingOverdue;
+  sigaction(SIGALRM, &action, nullptr);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::unique_lock<std::mutex> lock(m_mutex);
   while (!g_interrupted && (m_count == 0 || m_printed < m_count))

@@ -1,12 +1,14 @@
 // rtc-ctl print watching a writer whose process is stopped, as a debugger or
 // Ctrl-Z stops it: print keeps the writer and prints what it writes once it
-// goes on, and answers Ctrl-C or SIGTERM at once all the same.
+// goes on, and answers Ctrl-C or SIGTERM at once all the same, also when the
+// writer stopped half way through sending a sample.
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <regex>
 
 #include "RemoteSystem.h"
+#include "SocketQueues.h"
 
 namespace
 {
@@ -21,9 +23,10 @@ const auto kInterruptPatience = std::chrono::seconds(10);
 class StoppedWriter : public ::testing::Test
 {
 protected:
-  void SetUp() override { writer = &system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:5"}); }
+  // A writer of its cycle number, 5 times a second.
+  void startTicker() { writer = &system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:5"}); }
 
-  // Starts print on the writer's port; returns once it has printed two
+  // Starts print on the ticker's port; returns once it has printed two
   // samples.
   void startPrinting()
   {
@@ -65,6 +68,7 @@ TEST_F(StoppedWriter, PrintEndsAtOnceOnAnInterrupt)
       {"SIGINT", &ChildProcess::interrupt},
       {"SIGTERM", &ChildProcess::requestStop},
   };
+  startTicker();
   for (const Interrupt& row : table)
   {
     SCOPED_TRACE(row.name);
@@ -94,6 +98,7 @@ TEST_F(StoppedWriter, PrintEndsAtOnceOnAnInterrupt)
 
 TEST_F(StoppedWriter, PrintKeepsTheWriterAndPrintsWhatItWritesOnceItGoesOn)
 {
+  startTicker();
   startPrinting();
   // Well beyond the time after which a writer that is gone is given up.
   ASSERT_TRUE(printOutlastsAStop(std::chrono::seconds(8))) << printer->describe();
@@ -108,5 +113,46 @@ TEST_F(StoppedWriter, PrintKeepsTheWriterAndPrintsWhatItWritesOnceItGoesOn)
   printer->interrupt();
   EXPECT_EQ(0, printer->wait(kPatience)) << printer->describe();
   EXPECT_EQ("", printer->errors());
+}
+// print has read all of a sample that arrived, and waits for the rest from a
+// writer that is stopped.
+TEST_F(StoppedWriter, PrintEndsAtOnceOnAnInterruptWhileASampleIsHalfSent)
+{
+  // The writer waits as long as it takes for its sample to go out.
+  writer = &system.startHost("E", "Echo", {"corba.call_timeout_ms:600000"});
+  printer = system.startCtl({"print", "E.CameraImage_out"});
+  ASSERT_TRUE(system.waitForConnection("E", "CameraImage_out", "rtc-ctl.print"))
+      << printer->describe();
+
+  // print is stopped too, so that the sample, 14.5 MB, backs up in the
+  // writer; the writer is stopped as soon as some of it is on its way.
+  const unsigned long sampleBytes = 3ul * 2200 * 2200;
+  printer->suspend();
+  ASSERT_TRUE(succeeded(system.ctl({"inject", "E.CameraImage_in", "2200x2200:7"})));
+  ASSERT_TRUE(eventually([&] { return queuedBytesTo(printer->pid()).unread > 0; }))
+      << "waited for the writer to send print some of the sample\n"
+      << writer->describe();
+  writer->suspend();
+  const QueuedBytes sent = queuedBytesTo(printer->pid());
+  if (sent.unread + sent.unsent >= sampleBytes)
+    GTEST_SKIP() << "this machine's socket buffers took the whole sample at once";
+
+  printer->resume();
+  ASSERT_TRUE(eventually([&] {
+    const QueuedBytes left = queuedBytesTo(printer->pid());
+    return left.unread == 0 && left.unsent == 0;
+  })) << "waited for print to read what the writer sent\n"
+      << printer->describe();
+
+  const auto interruptedAt = std::chrono::steady_clock::now();
+  printer->interrupt();
+  const int status = printer->wait(kInterruptPatience);
+  std::cout
+      << "print ended "
+      << std::chrono::duration<double>(std::chrono::steady_clock::now() - interruptedAt).count()
+      << " s after SIGINT with a sample half sent" << std::endl;
+  EXPECT_EQ(0, status) << "waited " << kInterruptPatience.count() << " s for print to end\n"
+                       << printer->describe();
+  writer->resume();
 }
 }  // namespace

@@ -1,0 +1,80 @@
+#include "SocketQueues.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace remote_test
+{
+namespace
+{
+struct TcpSocket
+{
+  std::string local;
+  std::string remote;
+  unsigned long sendQueue = 0;
+  unsigned long receiveQueue = 0;
+  unsigned long inode = 0;
+};
+
+std::vector<TcpSocket> tcpSockets()
+{
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  std::vector<TcpSocket> sockets;
+  while (std::getline(table, line))
+  {
+    // sl local remote st tx_queue:rx_queue tr:when retrnsmt uid timeout inode
+    std::istringstream fields(line);
+    std::string slot, state, queues, timer, retransmits, uid, timeout;
+    TcpSocket socket;
+    fields >> slot >> socket.local >> socket.remote >> state >> queues >> timer >> retransmits >>
+        uid >> timeout >> socket.inode;
+    const size_t colon = queues.find(':');
+    if (!fields || colon == std::string::npos)
+      continue;
+    socket.sendQueue = std::stoul(queues.substr(0, colon), nullptr, 16);
+    socket.receiveQueue = std::stoul(queues.substr(colon + 1), nullptr, 16);
+    sockets.push_back(socket);
+  }
+  return sockets;
+}
+
+std::set<unsigned long> socketInodesOf(pid_t pid)
+{
+  std::set<unsigned long> inodes;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+  {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.compare(0, 8, "socket:[") == 0)
+      inodes.insert(std::stoul(target.substr(8)));
+  }
+  return inodes;
+}
+}  // namespace
+
+QueuedBytes queuedBytesTo(pid_t pid)
+{
+  const std::vector<TcpSocket> sockets = tcpSockets();
+  const std::set<unsigned long> own = socketInodesOf(pid);
+  QueuedBytes queued;
+  for (const TcpSocket& socket : sockets)
+  {
+    if (own.count(socket.inode) == 0)
+      continue;
+    queued.unread += socket.receiveQueue;
+    for (const TcpSocket& peer : sockets)
+    {
+      if (peer.local == socket.remote && peer.remote == socket.local)
+        queued.unsent += peer.sendQueue;
+    }
+  }
+  return queued;
+}
+}  // namespace remote_test
