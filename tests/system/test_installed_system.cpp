@@ -65,15 +65,39 @@ struct Layout
   bool staged;
 };
 
+std::string rowName(const Layout& layout)
+{
+  return std::string(layout.relative ? "relative" : "absolute") + " prefix \"" + layout.prefix +
+         "\"" + (layout.staged ? " staged under DESTDIR" : "");
+}
+
+// One install of this build as a row lays it out, in a scratch folder of
+// its own.
+struct Installation
+{
+  explicit Installation(const Layout& layout)
+      : folder(scratch.path() + "/work"),
+        prefix(folder + "/" + layout.prefix),
+        stage(layout.staged ? scratch.path() + "/stage" : "")
+  {
+    std::filesystem::create_directory(folder);
+    result = install(scratch, folder, layout.relative ? layout.prefix : prefix, stage);
+  }
+
+  const ScratchDir scratch;
+  const std::string folder;  // the install's working folder
+  const std::string prefix;  // in full
+  const std::string stage;   // empty unless staged
+  ToolResult result;
+};
+
 void checkInstalled(const Layout& layout)
 {
-  const ScratchDir scratch;
-  const std::string folder = scratch.path() + "/work";
-  std::filesystem::create_directory(folder);
-  const std::string prefix = folder + "/" + layout.prefix;
-  const std::string stage = layout.staged ? scratch.path() + "/stage" : "";
-  const ToolResult installed =
-      install(scratch, folder, layout.relative ? layout.prefix : prefix, stage);
+  const Installation installation(layout);
+  const ScratchDir& scratch = installation.scratch;
+  const std::string& prefix = installation.prefix;
+  const std::string& stage = installation.stage;
+  const ToolResult& installed = installation.result;
   ASSERT_TRUE(remote_test::succeeded(installed));
   if (layout.staged)
   {
@@ -144,8 +168,7 @@ TEST(InstalledSystem, NamesTheSceneByAbsolutePathsAndFindsThePersonFromAnotherWo
   };
   for (const Layout& layout : layouts)
   {
-    SCOPED_TRACE(std::string(layout.relative ? "relative" : "absolute") + " prefix \"" +
-                 layout.prefix + "\"" + (layout.staged ? " staged under DESTDIR" : ""));
+    SCOPED_TRACE(rowName(layout));
     checkInstalled(layout);
   }
 }
@@ -163,23 +186,18 @@ TEST(InstalledSystem, RefusesAPrefixItsConfigurationCannotNameBeforeInstallingAn
   };
   for (const Layout& layout : layouts)
   {
-    SCOPED_TRACE(std::string(layout.relative ? "relative" : "absolute") + " prefix \"" +
-                 layout.prefix + "\"" + (layout.staged ? " staged under DESTDIR" : ""));
-    const ScratchDir scratch;
-    const std::string folder = scratch.path() + "/work";
-    std::filesystem::create_directory(folder);
-    const std::string prefix = folder + "/" + layout.prefix;
-    const std::string stage = layout.staged ? scratch.path() + "/stage" : "";
-    const ToolResult installed =
-        install(scratch, folder, layout.relative ? layout.prefix : prefix, stage);
+    SCOPED_TRACE(rowName(layout));
+    const Installation installation(layout);
+    const ToolResult& installed = installation.result;
     EXPECT_NE(0, installed.exitCode) << remote_test::describe(installed);
     // CMake breaks its message into lines.
     EXPECT_NE(std::string::npos, singleSpaced(installed.err)
                                      .find(singleSpaced("cannot install the people finder into \"" +
-                                                        prefix + kDataFolder + "\"")))
+                                                        installation.prefix + kDataFolder + "\"")))
         << remote_test::describe(installed);
-    EXPECT_TRUE(std::filesystem::is_empty(folder)) << remote_test::describe(installed);
-    EXPECT_FALSE(std::filesystem::exists(stage + prefix)) << remote_test::describe(installed);
+    EXPECT_TRUE(std::filesystem::is_empty(installation.folder)) << remote_test::describe(installed);
+    EXPECT_FALSE(std::filesystem::exists(installation.stage + installation.prefix))
+        << remote_test::describe(installed);
   }
 }
 
