@@ -31,13 +31,13 @@ endfunction()
 
 # Run after the scene is installed.
 function(install_configuration configuration data_dir)
-  installed_data_dir("${data_dir}" installed_data_dir)
+  installed_data_dir("${data_dir}" data_path)
   file(READ "${configuration}" text)
   # Values only: a path begins a value or follows a comma of a list.
-  string(REGEX REPLACE "([:,][ \t]*)scene/" "\\1${installed_data_dir}/scene/" text "${text}")
+  string(REGEX REPLACE "([:,][ \t]*)scene/" "\\1${data_path}/scene/" text "${text}")
 
   get_filename_component(name "${configuration}" NAME)
-  set(destination "$ENV{DESTDIR}${installed_data_dir}/${name}")
+  set(destination "$ENV{DESTDIR}${data_path}/${name}")
   message(STATUS "Installing: ${destination}")
   file(WRITE "${destination}" "${text}")
   set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} "${destination}" PARENT_SCOPE)

@@ -81,6 +81,11 @@ bool PrintingPort::waitUntilDone(std::chrono::milliseconds limit)
   return true;
 }
 
+bool PrintingPort::interrupted() const
+{
+  return g_interrupted;
+}
+
 long PrintingPort::printed()
 {
   std::lock_guard<std::mutex> lock(m_mutex);

@@ -25,6 +25,9 @@ public:
   // True once count samples were printed, or on SIGINT or SIGTERM; false
   // when neither happened within limit.
   bool waitUntilDone(std::chrono::milliseconds limit);
+  // True once SIGINT or SIGTERM came while waiting; from then on the
+  // process ends within a second, cleanly or not.
+  bool interrupted() const;
   long printed();
 
   char* name() override;

@@ -231,18 +231,18 @@ public:
       printer->deactivate();
       throw Failure{"cannot watch " + path + ": " + why.in()};
     }
-    // From here on no call to the writer may hold up an interrupt: one that
-    // gets no answer in time finds the writer there all the same, and a
-    // disconnect it misses is left to the writer, which drops a reader that
-    // has been gone for 3 s at its next write.
+    // While print watches, no call to the writer may hold up an interrupt:
+    // one that gets no answer in time finds the writer there all the same,
+    // and a disconnect it misses is left to the writer, which drops a reader
+    // that has been gone for 3 s at its next write.
     omniORB::setClientCallTimeout(out.in(), std::min(RTC::callTimeoutMs(), kWatchingCallMs));
     // A writer that is gone sends nothing more: print is a reader that gives
-    // it up as an in-port does.
+    // it up as an in-port does, unless the user ended it meanwhile.
     RTC::PeerLoss loss;
     std::string gone;
     while (!printer->waitUntilDone(RTC::PeerLoss::kWriterQuestionInterval))
     {
-      if (loss.writerGone(out.in(), gone))
+      if (loss.writerGone(out.in(), gone) && !printer->interrupted())
       {
         printer->deactivate();
         throw Failure{"the writer " + path + " " + RTC::goneFor(gone) +
@@ -250,6 +250,10 @@ public:
                       (count != 0 ? " of " + std::to_string(count) : "")};
       }
     }
+    // Having printed its count, print gives the writer the tool's time to
+    // end the link: the writer first sends what it still holds for print.
+    if (!printer->interrupted())
+      RTC::boundCalls(out.in());
     try
     {
       out->disconnect(id.in());

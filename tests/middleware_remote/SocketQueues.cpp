@@ -59,20 +59,23 @@ std::set<unsigned long> socketInodesOf(pid_t pid)
 }
 }  // namespace
 
-QueuedBytes queuedBytesTo(pid_t pid)
+QueuedBytes queuedBytes(pid_t sender, pid_t receiver)
 {
   const std::vector<TcpSocket> sockets = tcpSockets();
-  const std::set<unsigned long> own = socketInodesOf(pid);
+  const std::set<unsigned long> sending = socketInodesOf(sender);
+  const std::set<unsigned long> receiving = socketInodesOf(receiver);
   QueuedBytes queued;
-  for (const TcpSocket& socket : sockets)
+  for (const TcpSocket& from : sockets)
   {
-    if (own.count(socket.inode) == 0)
+    if (sending.count(from.inode) == 0)
       continue;
-    queued.unread += socket.receiveQueue;
-    for (const TcpSocket& peer : sockets)
+    for (const TcpSocket& to : sockets)
     {
-      if (peer.local == socket.remote && peer.remote == socket.local)
-        queued.unsent += peer.sendQueue;
+      if (receiving.count(to.inode) != 0 && to.local == from.remote && to.remote == from.local)
+      {
+        queued.unread += to.receiveQueue;
+        queued.unsent += from.sendQueue;
+      }
     }
   }
   return queued;

@@ -1,7 +1,7 @@
-// What the kernel holds on the loopback TCP connections of a process: the
-// bytes that reached it and it has not read, and the bytes its peers have
-// handed to the kernel but that have not reached it yet. Shows whether a
-// message to the process is on its way or still with its sender.
+// What the kernel holds on the TCP connections from one process to another
+// on this machine: the bytes that reached the receiver and it has not read,
+// and the bytes the sender has handed to the kernel that have not reached
+// it yet. Shows whether a message is on its way or still with its sender.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +14,7 @@ struct QueuedBytes
   unsigned long unsent = 0;
 };
 
-// From /proc/net/tcp, over every IPv4 connection of pid.
-QueuedBytes queuedBytesTo(pid_t pid);
+// From /proc/net/tcp, over the IPv4 connections between the two processes
+// that both have accepted.
+QueuedBytes queuedBytes(pid_t sender, pid_t receiver);
 }  // namespace remote_test

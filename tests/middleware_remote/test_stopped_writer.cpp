@@ -20,9 +20,27 @@ using middleware_test::kPatience;
 // that waited for such a call does not end print in time.
 const auto kInterruptPatience = std::chrono::seconds(10);
 
+struct Interrupt
+{
+  const char* name;
+  void (ChildProcess::*send)();
+};
+const Interrupt kSigint{"SIGINT", &ChildProcess::interrupt};
+const Interrupt kSigterm{"SIGTERM", &ChildProcess::requestStop};
+
 class StoppedWriter : public ::testing::Test
 {
 protected:
+  // A process a test stopped would sit out the grace of SIGTERM when the
+  // system is taken down.
+  void TearDown() override
+  {
+    if (printer)
+      printer->resume();
+    if (writer != nullptr)
+      writer->resume();
+  }
+
   // A writer of its cycle number, 5 times a second.
   void startTicker() { writer = &system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:5"}); }
 
@@ -51,25 +69,30 @@ protected:
     return std::regex_search(output, last, std::regex("\\] ([0-9]+)\n$")) ? std::stol(last[1]) : 0;
   }
 
+  // Sends print the signal and expects it to end with status 0 in time;
+  // tells on the test's output how long it took.
+  void expectEndOn(const Interrupt& signal, const std::string& when)
+  {
+    const auto sent = std::chrono::steady_clock::now();
+    ((*printer).*signal.send)();
+    const int status = printer->wait(kInterruptPatience);
+    std::cout << "print ended "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count()
+              << " s after " << signal.name << " " << when << std::endl;
+    EXPECT_EQ(0, status) << "waited " << kInterruptPatience.count() << " s for print to end on "
+                         << signal.name << "\n"
+                         << printer->describe();
+  }
+
   RemoteSystem system;
   ChildProcess* writer = nullptr;
   std::unique_ptr<ChildProcess> printer;
 };
 
-struct Interrupt
-{
-  const char* name;
-  void (ChildProcess::*send)();
-};
-
 TEST_F(StoppedWriter, PrintEndsAtOnceOnAnInterrupt)
 {
-  const Interrupt table[] = {
-      {"SIGINT", &ChildProcess::interrupt},
-      {"SIGTERM", &ChildProcess::requestStop},
-  };
   startTicker();
-  for (const Interrupt& row : table)
+  for (const Interrupt& row : {kSigint, kSigterm})
   {
     SCOPED_TRACE(row.name);
     startPrinting();
@@ -77,15 +100,7 @@ TEST_F(StoppedWriter, PrintEndsAtOnceOnAnInterrupt)
     // writer, so that one is under way.
     ASSERT_TRUE(printOutlastsAStop(std::chrono::seconds(2))) << printer->describe();
 
-    const auto sent = std::chrono::steady_clock::now();
-    ((*printer).*row.send)();
-    const int status = printer->wait(kInterruptPatience);
-    std::cout << "print ended "
-              << std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count()
-              << " s after " << row.name << " with its writer stopped" << std::endl;
-    EXPECT_EQ(0, status) << "waited " << kInterruptPatience.count() << " s for print to end on "
-                         << row.name << "\n"
-                         << printer->describe();
+    expectEndOn(row, "with its writer stopped");
     EXPECT_EQ("", printer->errors());
 
     // Once the writer goes on, nothing of print is left behind.
@@ -114,6 +129,7 @@ TEST_F(StoppedWriter, PrintKeepsTheWriterAndPrintsWhatItWritesOnceItGoesOn)
   EXPECT_EQ(0, printer->wait(kPatience)) << printer->describe();
   EXPECT_EQ("", printer->errors());
 }
+
 // print has read all of a sample that arrived, and waits for the rest from a
 // writer that is stopped.
 TEST_F(StoppedWriter, PrintEndsAtOnceOnAnInterruptWhileASampleIsHalfSent)
@@ -125,34 +141,29 @@ TEST_F(StoppedWriter, PrintEndsAtOnceOnAnInterruptWhileASampleIsHalfSent)
       << printer->describe();
 
   // print is stopped too, so that the sample, 14.5 MB, backs up in the
-  // writer; the writer is stopped as soon as some of it is on its way.
+  // writer; the writer is stopped as soon as some of it is on its way, far
+  // more than any answer to print's own questions.
   const unsigned long sampleBytes = 3ul * 2200 * 2200;
+  const unsigned long someOfTheSample = 16 * 1024;
   printer->suspend();
   ASSERT_TRUE(succeeded(system.ctl({"inject", "E.CameraImage_in", "2200x2200:7"})));
-  ASSERT_TRUE(eventually([&] { return queuedBytesTo(printer->pid()).unread > 0; }))
-      << "waited for the writer to send print some of the sample\n"
+  ASSERT_TRUE(eventually([&] {
+    return queuedBytes(writer->pid(), printer->pid()).unread >= someOfTheSample;
+  })) << "waited for the writer to send print "
+      << someOfTheSample << " bytes of the sample\n"
       << writer->describe();
   writer->suspend();
-  const QueuedBytes sent = queuedBytesTo(printer->pid());
+  const QueuedBytes sent = queuedBytes(writer->pid(), printer->pid());
   if (sent.unread + sent.unsent >= sampleBytes)
     GTEST_SKIP() << "this machine's socket buffers took the whole sample at once";
 
   printer->resume();
   ASSERT_TRUE(eventually([&] {
-    const QueuedBytes left = queuedBytesTo(printer->pid());
+    const QueuedBytes left = queuedBytes(writer->pid(), printer->pid());
     return left.unread == 0 && left.unsent == 0;
   })) << "waited for print to read what the writer sent\n"
       << printer->describe();
 
-  const auto interruptedAt = std::chrono::steady_clock::now();
-  printer->interrupt();
-  const int status = printer->wait(kInterruptPatience);
-  std::cout
-      << "print ended "
-      << std::chrono::duration<double>(std::chrono::steady_clock::now() - interruptedAt).count()
-      << " s after SIGINT with a sample half sent" << std::endl;
-  EXPECT_EQ(0, status) << "waited " << kInterruptPatience.count() << " s for print to end\n"
-                       << printer->describe();
-  writer->resume();
+  expectEndOn(kSigint, "with a sample half sent");
 }
 }  // namespace
