@@ -168,15 +168,8 @@ Manager* Manager::init(int argc, char** argv, const std::string& operands)
   }
   if (ok)
   {
-    try
-    {
-      rootPoa();
-    }
-    catch (const CORBA::Exception& e)
-    {
-      error = std::string("the broker refused its options (CORBA::") + e._name() + ")";
-      ok = false;
-    }
+    error = startBroker();
+    ok = error.empty();
   }
   if (!ok)
   {

@@ -119,4 +119,17 @@ PortableServer::POA_ptr rootPoa()
   }
   return g_rootPoa.in();
 }
+
+std::string startBroker()
+{
+  try
+  {
+    rootPoa();
+    return std::string();
+  }
+  catch (const CORBA::Exception& e)
+  {
+    return std::string("the broker refused its options (CORBA::") + e._name() + ")";
+  }
+}
 }  // namespace RTC

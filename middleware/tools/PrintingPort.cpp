@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <mutex>
 
 #include "rtm/Orb.h"
 
@@ -36,6 +37,16 @@ void onInterrupt(int)
   if (!g_interrupted.exchange(true))
     alarm(kEndingSeconds);
 }
+
+void catchInterrupts()
+{
+  struct sigaction action = {};
+  action.sa_handler = onInterrupt;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  action.sa_handler = onEndingOverdue;
+  sigaction(SIGALRM, &action, nullptr);
+}
 }  // namespace
 
 PrintingPort::PrintingPort(const DataTypeText& type, long count) : m_type(type), m_count(count)
@@ -62,12 +73,9 @@ RTCRemote::InPortControl_ptr PrintingPort::object()
 
 bool PrintingPort::waitUntilDone(std::chrono::milliseconds limit)
 {
-  struct sigaction action = {};
-  action.sa_handler = onInterrupt;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  action.sa_handler = onEndingOverdue;
-  sigaction(SIGALRM, &action, nullptr);
+  // From the first wait on: until then an interrupt ends the tool at once.
+  static std::once_flag caught;
+  std::call_once(caught, catchInterrupts);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::unique_lock<std::mutex> lock(m_mutex);
   while (!g_interrupted && (m_count == 0 || m_printed < m_count))

@@ -376,14 +376,9 @@ struct Broker
 {
   Broker()
   {
-    try
-    {
-      RTC::rootPoa();
-    }
-    catch (const CORBA::Exception& e)
-    {
-      throw UsageError{std::string("the broker refused its options (CORBA::") + e._name() + ")"};
-    }
+    const std::string refused = RTC::startBroker();
+    if (!refused.empty())
+      throw UsageError{refused};
   }
   ~Broker() { RTC::shutdownOrb(); }
   Broker(const Broker&) = delete;

@@ -29,4 +29,7 @@ void boundCalls(CORBA::Object_ptr object);
 
 // The root object adapter, active: objects made with it answer calls.
 PortableServer::POA_ptr rootPoa();
+// Starts the broker and its root object adapter; empty when that worked,
+// else "the broker refused its options (CORBA::...)".
+std::string startBroker();
 }  // namespace RTC
