@@ -17,8 +17,12 @@ struct TcpSocket
   std::string remote;
   unsigned long sendQueue = 0;
   unsigned long receiveQueue = 0;
+  bool listening = false;
   unsigned long inode = 0;
 };
+
+// The state column's value for a listening socket.
+const char* const kListen = "0A";
 
 std::vector<TcpSocket> tcpSockets()
 {
@@ -37,6 +41,7 @@ std::vector<TcpSocket> tcpSockets()
     const size_t colon = queues.find(':');
     if (!fields || colon == std::string::npos)
       continue;
+    socket.listening = state == kListen;
     socket.sendQueue = std::stoul(queues.substr(0, colon), nullptr, 16);
     socket.receiveQueue = std::stoul(queues.substr(colon + 1), nullptr, 16);
     sockets.push_back(socket);
@@ -64,6 +69,18 @@ QueuedBytes queuedBytes(pid_t sender, pid_t receiver)
   const std::vector<TcpSocket> sockets = tcpSockets();
   const std::set<unsigned long> sending = socketInodesOf(sender);
   const std::set<unsigned long> receiving = socketInodesOf(receiver);
+  // A connection the receiver has yet to accept is no socket of its own,
+  // but stands at the address it listens on.
+  std::set<std::string> listenedAt;
+  for (const TcpSocket& socket : sockets)
+  {
+    if (socket.listening && receiving.count(socket.inode) != 0)
+      listenedAt.insert(socket.local);
+  }
+  const auto received = [&](const TcpSocket& socket) {
+    return !socket.listening &&
+           (receiving.count(socket.inode) != 0 || listenedAt.count(socket.local) != 0);
+  };
   QueuedBytes queued;
   for (const TcpSocket& from : sockets)
   {
@@ -71,7 +88,7 @@ QueuedBytes queuedBytes(pid_t sender, pid_t receiver)
       continue;
     for (const TcpSocket& to : sockets)
     {
-      if (receiving.count(to.inode) != 0 && to.local == from.remote && to.remote == from.local)
+      if (received(to) && to.local == from.remote && to.remote == from.local)
       {
         queued.unread += to.receiveQueue;
         queued.unsent += from.sendQueue;

@@ -14,7 +14,7 @@ struct QueuedBytes
   unsigned long unsent = 0;
 };
 
-// From /proc/net/tcp, over the IPv4 connections between the two processes
-// that both have accepted.
+// From /proc/net/tcp, over the IPv4 connections from sender to receiver,
+// also those the receiver has yet to accept.
 QueuedBytes queuedBytes(pid_t sender, pid_t receiver);
 }  // namespace remote_test

@@ -150,8 +150,9 @@ TEST_F(StoppedWriter, PrintEndsAtOnceOnAnInterruptWhileASampleIsHalfSent)
   ASSERT_TRUE(eventually([&] {
     return queuedBytes(writer->pid(), printer->pid()).unread >= someOfTheSample;
   })) << "waited for the writer to send print "
-      << someOfTheSample << " bytes of the sample\n"
-      << writer->describe();
+      << someOfTheSample << " bytes of the sample; "
+      << queuedBytes(writer->pid(), printer->pid()).unread << " came\n"
+      << writer->describe() << printer->describe();
   writer->suspend();
   const QueuedBytes sent = queuedBytes(writer->pid(), printer->pid());
   if (sent.unread + sent.unsent >= sampleBytes)
