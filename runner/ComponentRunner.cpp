@@ -29,6 +29,6 @@ int main(int argc, char** argv)
   manager->activateManager();
   manager->runManager(false);
   RTC::Manager::terminate();
-  RTC::shutdownOrb();
+  RTC::shutdownOrb(0);
   return 0;
 }

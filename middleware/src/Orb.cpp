@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <iostream>
 #include <mutex>
 
 #include "remote/LiveLinkThreads.h"
+#include "rtm/FaultReport.h"
 
 namespace RTC
 {
@@ -22,6 +27,11 @@ PortableServer::POA_var g_rootPoa;
 // Beyond the call time-out, for a link that ended on its own thread to tell
 // why and let go of its peer's object.
 const std::chrono::milliseconds kLinkEndMargin{500};
+
+// Far beyond what the broker takes to end with every call served; a call it
+// is still receiving from a peer that stopped half way would hold it until
+// that peer goes on.
+const std::chrono::milliseconds kBrokerEndLimit{1000};
 
 // The largest sample the system carries, a 640 x 480 x 3 camera frame
 // (0.9 MB), with room to spare; more would only let a peer make a reader
@@ -67,7 +77,7 @@ CORBA::ORB_ptr orb()
   return initialisedOrb();
 }
 
-void shutdownOrb()
+void shutdownOrb(int exitStatus)
 {
   // A link that ended on its own thread lets go of its peer's object there;
   // once the broker is gone, that would use what the broker took down.
@@ -85,7 +95,17 @@ void shutdownOrb()
   }
   // Unlocked: a call still being served, which destroy waits for, may ask
   // for the broker.
-  broker->destroy();
+  std::future<void> ending = std::async(std::launch::async, [broker] { broker->destroy(); });
+  if (ending.wait_for(kBrokerEndLimit) == std::future_status::timeout)
+  {
+    // Everything of the process's own is done by now; what is left is the
+    // broker's, so it is given up with the call it waits for.
+    reportFault(kMiddlewareSource, "gave up a call still arriving when the broker ended");
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(exitStatus);
+  }
+  ending.get();
   std::lock_guard<std::mutex> lock(g_orbMutex);
   g_orb = CORBA::ORB::_nil();
 }

@@ -380,7 +380,7 @@ struct Broker
     if (!refused.empty())
       throw UsageError{refused};
   }
-  ~Broker() { RTC::shutdownOrb(); }
+  ~Broker() { RTC::shutdownOrb(1); }
   Broker(const Broker&) = delete;
   Broker& operator=(const Broker&) = delete;
 };

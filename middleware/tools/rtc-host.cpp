@@ -47,6 +47,7 @@ int main(int argc, char** argv)
   if (complete)
     manager->runManager(false);
   RTC::Manager::terminate();
-  RTC::shutdownOrb();
-  return complete ? 0 : 1;
+  const int status = complete ? 0 : 1;
+  RTC::shutdownOrb(status);
+  return status;
 }

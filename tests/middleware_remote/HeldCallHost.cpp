@@ -51,6 +51,6 @@ int main(int argc, char** argv)
   RTC::Manager::terminate();
   releaseHeldRequests();
   // Waits for the released requests to be served.
-  RTC::shutdownOrb();
+  RTC::shutdownOrb(0);
   return 0;
 }

@@ -85,7 +85,7 @@ int main(int argc, char** argv)
   manager->activateManager();
   manager->runManager(false);
   RTC::Manager::terminate();
-  RTC::shutdownOrb();
+  RTC::shutdownOrb(0);
   hold.brokerDown();
   std::cerr.rdbuf(standardError);
   return 0;

@@ -140,10 +140,10 @@ std::string RemoteSystem::logBase(const std::string& name)
   return m_scratch.path() + "/" + std::to_string(++m_logCount) + "-" + name;
 }
 
-std::unique_ptr<ChildProcess> RemoteSystem::launchHost(const std::string& instance,
-                                                       const std::string& module,
-                                                       const std::vector<std::string>& settings,
-                                                       const std::string& program)
+std::unique_ptr<ChildProcess> RemoteSystem::launchHost(
+    const std::string& instance, const std::string& module,
+    const std::vector<std::string>& settings, const std::string& program,
+    const std::vector<std::string>& brokerOptions)
 {
   std::vector<std::string> args{
       "-o", "corba.nameservers:" + m_nameServer,
@@ -156,17 +156,19 @@ std::unique_ptr<ChildProcess> RemoteSystem::launchHost(const std::string& instan
     args.push_back("-o");
     args.push_back(setting);
   }
+  args.insert(args.end(), brokerOptions.begin(), brokerOptions.end());
   return std::unique_ptr<ChildProcess>(
       new ChildProcess(BIN_DIR "/" + program, args, logBase("host-" + instance)));
 }
 
 ChildProcess& RemoteSystem::startHost(const std::string& instance, const std::string& module,
                                       const std::vector<std::string>& settings,
-                                      const std::string& program)
+                                      const std::string& program,
+                                      const std::vector<std::string>& brokerOptions)
 {
   // A host of the same name before it is a dead one that a test replaces.
   std::unique_ptr<ChildProcess>& host = m_hosts[instance];
-  host = launchHost(instance, module, settings, program);
+  host = launchHost(instance, module, settings, program, brokerOptions);
   waitUntilActive(instance, *host);
   return *host;
 }

@@ -70,15 +70,17 @@ public:
   // instance and activates it, with further "key:value" settings; returns
   // once the component answers as Active through the naming service. The
   // manager is program, one of the build's programs that take rtc-host's
-  // options.
+  // options, given brokerOptions ("-ORBxxx value" pairs) too.
   ChildProcess& startHost(const std::string& instance, const std::string& module,
                           const std::vector<std::string>& settings = {},
-                          const std::string& program = "rtc-host");
+                          const std::string& program = "rtc-host",
+                          const std::vector<std::string>& brokerOptions = {});
   ChildProcess& host(const std::string& instance);
   // Starts such a manager without waiting for it, and leaves it to the caller.
   std::unique_ptr<ChildProcess> launchHost(const std::string& instance, const std::string& module,
                                            const std::vector<std::string>& settings = {},
-                                           const std::string& program = "rtc-host");
+                                           const std::string& program = "rtc-host",
+                                           const std::vector<std::string>& brokerOptions = {});
   // Returns once instance answers as Active through the naming service;
   // throws, with what host said, when it does not in time.
   void waitUntilActive(const std::string& instance, ChildProcess& host);

@@ -19,8 +19,10 @@ void setOrbOptions(const std::vector<std::string>& options);
 // Ends the broker, last thing before the program ends, once its components
 // and ports are gone: waits until every link to another process has let go
 // of its references, for the call time-out and a little more at most, then
-// destroys the broker.
-void shutdownOrb();
+// destroys the broker. A call that a peer stopped half way through sending
+// would hold that up until the peer goes on: it is given up after a second,
+// and the process ends there, with exitStatus.
+void shutdownOrb(int exitStatus);
 // How long a call to another process may take before it gives up.
 void setCallTimeoutMs(unsigned int milliseconds);
 unsigned int callTimeoutMs();
