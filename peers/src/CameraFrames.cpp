@@ -32,6 +32,7 @@ bool FrameSource::open(const std::string& source, std::string& why)
   m_images.clear();
   m_nextImage = 0;
   m_video.release();
+  m_firstVideoFrame.release();
   const std::vector<std::string> files = coil::split(source, ',');
   if (files.empty())
   {
@@ -46,11 +47,15 @@ bool FrameSource::open(const std::string& source, std::string& why)
       m_images.push_back(toFrameSize(single));
       return true;
     }
-    if (m_video.open(files[0]))
+    // A file that a video reader opens may still yield no frame.
+    cv::Mat first;
+    if (m_video.open(files[0]) && m_video.read(first))
     {
       m_videoPath = files[0];
+      m_firstVideoFrame = toFrameSize(first);
       return true;
     }
+    m_video.release();
     why = "cannot read " + files[0] + " as an image or a video";
     return false;
   }
@@ -78,6 +83,12 @@ bool FrameSource::next(cv::Mat& frame, bool loop)
       m_nextImage = 0;
     }
     frame = m_images[m_nextImage++];
+    return true;
+  }
+  if (!m_firstVideoFrame.empty())
+  {
+    frame = m_firstVideoFrame;
+    m_firstVideoFrame.release();
     return true;
   }
   cv::Mat raw;

@@ -14,7 +14,7 @@
 namespace peers
 {
 // Frames from a comma-separated list of image files, or from one video file,
-// each made 640 x 480 BGR.
+// each made 640 x 480 BGR. A source that yields no frame is refused at open.
 class FrameSource
 {
 public:
@@ -27,6 +27,8 @@ private:
   std::vector<cv::Mat> m_images;
   size_t m_nextImage = 0;
   cv::VideoCapture m_video;
+  // Read at open, to know the video has one; given out first.
+  cv::Mat m_firstVideoFrame;
   std::string m_videoPath;
 };
 
