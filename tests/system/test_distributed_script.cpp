@@ -1,5 +1,6 @@
 // scripts/run-distributed, however its run ends, leaves none of the processes
-// it started running and removes their log folder.
+// it started running and removes their log folder; one of them that ends
+// unasked is named on standard error and fails the run.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ bool runs(const ProcessEntry& process)
   return now && now->name == process.name && now->state != 'Z';
 }
 
-TEST(RunDistributedScript, EndsEverythingItStartedWhenStopped)
+TEST(RunDistributedScript, EndsEverythingItStartedWhenStoppedOrWhenOneOfItsProcessesDies)
 {
   const struct
   {
@@ -42,6 +43,9 @@ TEST(RunDistributedScript, EndsEverythingItStartedWhenStopped)
     std::string reported;
   } cases[] = {
       {"TorsoFinderComp", SIGSTOP, true, 143, ""},
+      {"ScanClusterComp", SIGKILL, false, 1,
+       "scripts/run-distributed: ScanClusterComp ended early with status 137 (SIGKILL); "
+       "stopping the rest\n"},
   };
   for (const auto& c : cases)
   {
