@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -200,25 +201,44 @@ bool listsState(const std::string& listed, const std::string& instance, const st
   return std::regex_search(listed, line);
 }
 
-pid_t childProcessId(const std::string& name)
+std::optional<ProcessEntry> processEntry(pid_t pid)
 {
-  const std::string parent = std::to_string(getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+  // "pid (comm) state ppid ...", where comm is the program's name.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line))
+    return std::nullopt;
+  const size_t close = line.rfind(')');
+  const size_t open = line.find('(');
+  if (open == std::string::npos || close == std::string::npos)
+    return std::nullopt;
+  ProcessEntry entry{pid, line.substr(open + 1, close - open - 1), '?', -1};
+  std::istringstream rest(line.substr(close + 2));
+  rest >> entry.state >> entry.parent;
+  return entry;
+}
+
+std::vector<ProcessEntry> childProcesses(pid_t parent)
+{
+  std::vector<ProcessEntry> children;
+  for (const auto& dir : std::filesystem::directory_iterator("/proc"))
   {
-    // "pid (comm) state ppid ...", where comm is the program's name.
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line))
+    const std::string name = dir.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
       continue;
-    const size_t close = line.rfind(')');
-    const size_t open = line.find('(');
-    if (open == std::string::npos || close == std::string::npos)
-      continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state, ppid;
-    rest >> state >> ppid;
-    if (line.substr(open + 1, close - open - 1) == name && ppid == parent && state != "Z")
-      return static_cast<pid_t>(std::stol(line.substr(0, open)));
+    const std::optional<ProcessEntry> entry = processEntry(std::stoi(name));
+    if (entry && entry->parent == parent && entry->state != 'Z')
+      children.push_back(*entry);
+  }
+  return children;
+}
+
+pid_t childProcessId(const std::string& name, pid_t parent)
+{
+  for (const ProcessEntry& child : childProcesses(parent))
+  {
+    if (child.name == name)
+      return child.pid;
   }
   return -1;
 }

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,22 @@ std::string configurationValue(const std::string& path, const std::string& key);
 // state ("Active", "Inactive", "Error").
 bool listsState(const std::string& listed, const std::string& instance, const std::string& state);
 
-// The id of the running child of this process whose program is named name
-// ("rtc-host"), for a look at its /proc entry; -1 when there is none.
-pid_t childProcessId(const std::string& name);
+// A process as /proc shows it.
+struct ProcessEntry
+{
+  pid_t pid;
+  // The program's name ("rtc-host").
+  std::string name;
+  // 'R', 'S', 'T' when stopped, 'Z' once ended but not yet reaped, ...
+  char state;
+  pid_t parent;
+};
+// None once the process has gone.
+std::optional<ProcessEntry> processEntry(pid_t pid);
+// The children of parent that have not ended.
+std::vector<ProcessEntry> childProcesses(pid_t parent);
+// The id of the running child of parent (this process unless given) whose
+// program is named name ("rtc-host"), for a look at its /proc entry; -1 when
+// there is none.
+pid_t childProcessId(const std::string& name, pid_t parent = getpid());
 }  // namespace system_test
