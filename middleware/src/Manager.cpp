@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "OutputFailure.h"
 #include "coil/stringutil.h"
 #include "remote/ComponentDirectory.h"
 #include "rtm/FaultReport.h"
@@ -164,7 +165,10 @@ Manager* Manager::init(int argc, char** argv, const std::string& operands)
   if (helpAsked)
   {
     std::cout << usageLine(program, operands) << kOptionHelp << std::flush;
-    std::exit(0);
+    const std::string lost = standardOutputFailure();
+    if (!lost.empty())
+      std::cerr << program << ": " << lost << std::endl;
+    std::exit(lost.empty() ? 0 : 1);
   }
   if (ok)
   {

@@ -9,43 +9,62 @@
 #include <iostream>
 #include <mutex>
 
+#include "OutputFailure.h"
 #include "rtm/Orb.h"
 
 namespace RTC
 {
 namespace
 {
-// Set in a signal handler on whichever thread takes the signal, read by
-// the thread that waits for the samples.
-std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free,
+// Why print ends before its count, as the first of them came.
+enum Ending : int
+{
+  kWatching,
+  kInterrupted,
+  kOutputLost,
+};
+// Set in a signal handler on whichever thread takes the signal, or by the
+// thread that prints; read by the thread that waits for the samples.
+std::atomic<int> g_ending{kWatching};
+static_assert(std::atomic<int>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
-// How long an interrupted print may take to end cleanly. Ending waits for
-// every sample the broker is receiving, and a writer stopped half way through
-// sending one would hold that up until it goes on.
+// How long print may take to end cleanly once interrupted or without its
+// output. Ending waits for every sample the broker is receiving, and a writer
+// stopped half way through sending one would hold that up until it goes on.
 const unsigned int kEndingSeconds = 1;
+
+// True for the first reason to end only.
+bool beginEnding(Ending why)
+{
+  int watching = kWatching;
+  return g_ending.compare_exchange_strong(watching, why);
+}
 
 void onEndingOverdue(int)
 {
-  // Every line printed went out with its own flush.
-  _exit(0);
+  // Every line printed went out with its own flush, and a lost output was
+  // told at once.
+  _exit(g_ending == kOutputLost ? 1 : 0);
 }
 
 void onInterrupt(int)
 {
-  if (!g_interrupted.exchange(true))
+  if (beginEnding(kInterrupted))
     alarm(kEndingSeconds);
 }
 
-void catchInterrupts()
+void catchSignals()
 {
-  struct sigaction action = {};
-  action.sa_handler = onInterrupt;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  action.sa_handler = onEndingOverdue;
-  sigaction(SIGALRM, &action, nullptr);
+  static std::once_flag caught;
+  std::call_once(caught, [] {
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = onEndingOverdue;
+    sigaction(SIGALRM, &action, nullptr);
+  });
 }
 }  // namespace
 
@@ -74,11 +93,10 @@ RTCRemote::InPortControl_ptr PrintingPort::object()
 bool PrintingPort::waitUntilDone(std::chrono::milliseconds limit)
 {
   // From the first wait on: until then an interrupt ends the tool at once.
-  static std::once_flag caught;
-  std::call_once(caught, catchInterrupts);
+  catchSignals();
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::unique_lock<std::mutex> lock(m_mutex);
-  while (!g_interrupted && (m_count == 0 || m_printed < m_count))
+  while (g_ending == kWatching && (m_count == 0 || m_printed < m_count))
   {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline)
@@ -89,9 +107,14 @@ bool PrintingPort::waitUntilDone(std::chrono::milliseconds limit)
   return true;
 }
 
-bool PrintingPort::interrupted() const
+bool PrintingPort::endingEarly() const
 {
-  return g_interrupted;
+  return g_ending != kWatching;
+}
+
+bool PrintingPort::outputLost() const
+{
+  return g_ending == kOutputLost;
 }
 
 long PrintingPort::printed()
@@ -118,10 +141,24 @@ RTCRemote::PutResult PrintingPort::put(const RTCRemote::CdrData& data)
   if (!m_type.print(sample, line))
     return RTCRemote::PUT_REJECTED;
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_count != 0 && m_printed >= m_count)
+  if ((m_count != 0 && m_printed >= m_count) || g_ending == kOutputLost)
     return RTCRemote::PUT_OK;
   std::cout << line << std::endl;
-  ++m_printed;
+  const std::string lost = standardOutputFailure();
+  if (lost.empty())
+    ++m_printed;
+  else if (beginEnding(kOutputLost))
+  {
+    // Told before the ending starts, which may be cut short.
+    std::cerr << "rtc-ctl: " << lost << std::endl;
+    catchSignals();
+    alarm(kEndingSeconds);
+  }
+  else
+  {
+    // Interrupted first: the user no longer wanted the line.
+    std::cout.clear();
+  }
   m_done.notify_all();
   return RTCRemote::PUT_OK;
 }

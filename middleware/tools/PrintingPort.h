@@ -1,6 +1,6 @@
 // An in-port of the control tool: prints each sample it is sent, one line
-// each, until the count is reached, the user interrupts or its writer is
-// found gone.
+// each, until the count is reached, the user interrupts, its standard output
+// fails or its writer is found gone.
 #pragma once
 
 #include <rtm/idl/generated/Remote.hh>
@@ -22,12 +22,16 @@ public:
 
   RTCRemote::InPortControl_ptr object();
   void deactivate();
-  // True once count samples were printed, or on SIGINT or SIGTERM; false
-  // when neither happened within limit.
+  // True once count samples were printed, on SIGINT or SIGTERM, or once
+  // standard output failed; false when none of these happened within limit.
   bool waitUntilDone(std::chrono::milliseconds limit);
-  // True once SIGINT or SIGTERM came while waiting; from then on the
-  // process ends within a second, cleanly or not.
-  bool interrupted() const;
+  // True once SIGINT or SIGTERM came while waiting, or standard output
+  // failed, which is told at once on standard error; from then on the
+  // process ends within a second, cleanly or not, with status 1 for the
+  // output.
+  bool endingEarly() const;
+  // True when standard output failed before any interrupt.
+  bool outputLost() const;
   long printed();
 
   char* name() override;

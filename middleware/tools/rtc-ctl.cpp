@@ -9,6 +9,7 @@
 
 #include "ComponentLookup.h"
 #include "DataTypeText.h"
+#include "OutputFailure.h"
 #include "PrintingPort.h"
 #include "coil/stringutil.h"
 #include "remote/CallFailure.h"
@@ -45,11 +46,25 @@ struct Failure
   std::string reason;
 };
 
+// A failure already told on standard error; exit status 1.
+struct ToldFailure
+{
+};
+
 // A command line that is not one; exit status 2.
 struct UsageError
 {
   std::string reason;
 };
+
+// One line on standard output; one that does not go out fails the command.
+void printLine(const std::string& line)
+{
+  std::cout << line << "\n";
+  const std::string lost = RTC::standardOutputFailure();
+  if (!lost.empty())
+    throw Failure{lost};
+}
 
 const char* stateName(RTC::LifeCycleState state)
 {
@@ -127,10 +142,10 @@ public:
       }
       catch (const CORBA::Exception& e)
       {
-        std::cout << found.path << "  (not answering: CORBA::" << e._name() << ")\n";
+        printLine(found.path + "  (not answering: CORBA::" + e._name() + ")");
         continue;
       }
-      std::cout << found.path << "  " << type.in() << "  " << stateName(state) << "\n";
+      printLine(found.path + "  " + type.in() + "  " + stateName(state));
       for (CORBA::ULong i = 0; i < ports->length(); ++i)
         listPort(ports[i]);
     }
@@ -173,10 +188,10 @@ public:
     for (CORBA::ULong i = 0; i < entries->length(); ++i)
     {
       if (key.empty())
-        std::cout << entries[i].key.in() << ": " << entries[i].value.in() << "\n";
+        printLine(std::string(entries[i].key.in()) + ": " + entries[i].value.in());
       else if (key == entries[i].key.in())
       {
-        std::cout << entries[i].value.in() << "\n";
+        printLine(entries[i].value.in());
         found = true;
       }
     }
@@ -237,12 +252,12 @@ public:
     // that has been gone for 3 s at its next write.
     omniORB::setClientCallTimeout(out.in(), std::min(RTC::callTimeoutMs(), kWatchingCallMs));
     // A writer that is gone sends nothing more: print is a reader that gives
-    // it up as an in-port does, unless the user ended it meanwhile.
+    // it up as an in-port does, unless it is ending already.
     RTC::PeerLoss loss;
     std::string gone;
     while (!printer->waitUntilDone(RTC::PeerLoss::kWriterQuestionInterval))
     {
-      if (loss.writerGone(out.in(), gone) && !printer->interrupted())
+      if (loss.writerGone(out.in(), gone) && !printer->endingEarly())
       {
         printer->deactivate();
         throw Failure{"the writer " + path + " " + RTC::goneFor(gone) +
@@ -252,7 +267,7 @@ public:
     }
     // Having printed its count, print gives the writer the tool's time to
     // end the link: the writer first sends what it still holds for print.
-    if (!printer->interrupted())
+    if (!printer->endingEarly())
       RTC::boundCalls(out.in());
     try
     {
@@ -263,6 +278,8 @@ public:
       // The writer is gone: nothing to end.
     }
     printer->deactivate();
+    if (printer->outputLost())
+      throw ToldFailure{};
   }
 
   void shutdown(const std::string& name)
@@ -274,17 +291,17 @@ public:
 private:
   static void listPort(const RTCRemote::PortProfile& port)
   {
-    std::cout << "  " << (port.isInPort ? "in  " : "out ") << port.name.in() << "  "
-              << RTC::shortTypeName(port.dataType.in());
+    std::string line = std::string("  ") + (port.isInPort ? "in  " : "out ") + port.name.in() +
+                       "  " + RTC::shortTypeName(port.dataType.in());
     if (port.rejected != 0)
-      std::cout << "  rejected " << port.rejected;
+      line += "  rejected " + std::to_string(port.rejected);
     if (port.dropped != 0)
-      std::cout << "  dropped " << port.dropped;
+      line += "  dropped " + std::to_string(port.dropped);
     if (port.failedWrites != 0)
-      std::cout << "  failed writes " << port.failedWrites;
-    std::cout << "\n";
+      line += "  failed writes " + std::to_string(port.failedWrites);
+    printLine(line);
     for (CORBA::ULong i = 0; i < port.connections.length(); ++i)
-      std::cout << "      " << port.connections[i].in() << "\n";
+      printLine(std::string("      ") + port.connections[i].in());
   }
 
   RTC::ComponentLookup m_lookup;
@@ -370,6 +387,18 @@ unsigned int defaultTimeoutMs(const std::string& command)
   return command == "list" ? 3000 : 30000;
 }
 
+// What is left on standard output goes out: status 0, else 1 with the
+// reason.
+int flushOutput()
+{
+  std::cout.flush();
+  const std::string lost = RTC::standardOutputFailure();
+  if (lost.empty())
+    return 0;
+  std::cerr << "rtc-ctl: " << lost << std::endl;
+  return 1;
+}
+
 // The broker, ended before the process is: a call still being served, such
 // as a sample arriving for print, finishes first.
 struct Broker
@@ -432,7 +461,7 @@ int main(int argc, char** argv)
   if (args[0] == "help" || args[0] == "-h" || args[0] == "--help")
   {
     std::cout << kUsage;
-    return 0;
+    return flushOutput();
   }
   RTC::setCallTimeoutMs(timeoutMs != 0 ? timeoutMs : defaultTimeoutMs(args[0]));
   RTC::setOrbOptions(orbOptions);
@@ -447,6 +476,10 @@ int main(int argc, char** argv)
   {
     std::cerr << "rtc-ctl: " << error.reason << "\n" << kUsage;
     return 2;
+  }
+  catch (const ToldFailure&)
+  {
+    return 1;
   }
   catch (const Failure& failure)
   {
@@ -464,6 +497,5 @@ int main(int argc, char** argv)
     std::cerr << "rtc-ctl: " << e.what() << std::endl;
     return 1;
   }
-  std::cout.flush();
-  return 0;
+  return flushOutput();
 }

@@ -25,7 +25,8 @@ std::string readFile(const std::string& path)
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& logBase)
+                           const std::string& logBase,
+                           const std::optional<OutputRedirect>& redirect)
     : m_program(program), m_logBase(logBase)
 {
   // Everything the child needs is made before the fork: the test process
@@ -39,7 +40,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     argv.push_back(&text[0]);
   }
   argv.push_back(nullptr);
-  const std::string outPath = logBase + ".out";
+  const std::string outPath = redirect ? redirect->path : logBase + ".out";
   const std::string errPath = logBase + ".err";
   const pid_t parent = getpid();
 
@@ -55,6 +56,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
       _exit(127);
+    if (redirect)
+      signal(SIGPIPE, redirect->sigpipeIgnored ? SIG_IGN : SIG_DFL);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -74,6 +77,7 @@ bool ChildProcess::reap(bool block)
   if (done != m_pid)
     return false;
   m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   m_pid = -1;
   return true;
 }

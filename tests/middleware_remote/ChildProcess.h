@@ -5,18 +5,30 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace remote_test
 {
+// Standard output sent elsewhere than to the log, as a shell would send it
+// for `trap '' PIPE; program >path` or for `program >path`.
+struct OutputRedirect
+{
+  std::string path;  // a device such as /dev/full, or a named pipe
+  bool sigpipeIgnored;
+};
+
 class ChildProcess
 {
 public:
   // Starts program (a path, or a name looked up on PATH) with args;
-  // standard output and error go to logBase + ".out" and logBase + ".err".
+  // standard output and error go to logBase + ".out" and logBase + ".err",
+  // or standard output as redirect says, when given: output() is then
+  // empty.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::string& logBase);
+               const std::string& logBase,
+               const std::optional<OutputRedirect>& redirect = std::nullopt);
   // Stops the process if it still runs.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -40,6 +52,8 @@ public:
   // The exit status once the process ended by itself within limit; -1 when
   // it had to be killed, or was killed by a signal.
   int wait(std::chrono::milliseconds limit);
+  // The signal that ended the process; 0 while it runs or when it exited.
+  int endingSignal() const { return m_signal; }
 
   std::string output() const;
   std::string errors() const;
@@ -59,5 +73,6 @@ private:
   std::string m_logBase;
   pid_t m_pid = -1;
   int m_status = -1;
+  int m_signal = 0;
 };
 }  // namespace remote_test

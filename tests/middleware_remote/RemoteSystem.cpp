@@ -39,9 +39,10 @@ std::string describe(const ToolResult& result)
 }
 
 ToolResult runToEnd(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& logBase, std::chrono::milliseconds patience)
+                    const std::string& logBase, std::chrono::milliseconds patience,
+                    const std::optional<OutputRedirect>& redirect)
 {
-  ChildProcess tool(program, args, logBase);
+  ChildProcess tool(program, args, logBase, redirect);
   const int exitCode = tool.wait(patience);
   std::string command = program;
   for (const std::string& arg : args)
@@ -213,15 +214,18 @@ std::vector<std::string> RemoteSystem::ctlArguments(const std::vector<std::strin
   return all;
 }
 
-std::unique_ptr<ChildProcess> RemoteSystem::startCtl(const std::vector<std::string>& args)
+std::unique_ptr<ChildProcess> RemoteSystem::startCtl(const std::vector<std::string>& args,
+                                                     const std::optional<OutputRedirect>& redirect)
 {
   return std::unique_ptr<ChildProcess>(
-      new ChildProcess(BIN_DIR "/rtc-ctl", ctlArguments(args), logBase("rtc-ctl")));
+      new ChildProcess(BIN_DIR "/rtc-ctl", ctlArguments(args), logBase("rtc-ctl"), redirect));
 }
 
-ToolResult RemoteSystem::ctl(const std::vector<std::string>& args)
+ToolResult RemoteSystem::ctl(const std::vector<std::string>& args,
+                             const std::optional<OutputRedirect>& redirect)
 {
-  return runToEnd(BIN_DIR "/rtc-ctl", ctlArguments(args), logBase("rtc-ctl"));
+  return runToEnd(BIN_DIR "/rtc-ctl", ctlArguments(args), logBase("rtc-ctl"), kStartUpPatience,
+                  redirect);
 }
 
 RTCRemote::ComponentControl_ptr RemoteSystem::component(const std::string& instance)

@@ -42,11 +42,12 @@ std::string describe(const ToolResult& result);
 // Success when the tool exited 0; otherwise a failure that describes it.
 ::testing::AssertionResult succeeded(const ToolResult& result);
 // Runs program (a path, or a name looked up on PATH) with args to its end,
-// its output logged at logBase; one still running after patience is killed
-// and gets the exit code -1.
+// its output logged at logBase unless redirected; one still running after
+// patience is killed and gets the exit code -1.
 ToolResult runToEnd(const std::string& program, const std::vector<std::string>& args,
                     const std::string& logBase,
-                    std::chrono::milliseconds patience = kStartUpPatience);
+                    std::chrono::milliseconds patience = kStartUpPatience,
+                    const std::optional<OutputRedirect>& redirect = std::nullopt);
 
 class RemoteSystem
 {
@@ -86,9 +87,12 @@ public:
   void waitUntilActive(const std::string& instance, ChildProcess& host);
 
   // Runs rtc-ctl against this system's naming service to its end.
-  ToolResult ctl(const std::vector<std::string>& args);
+  ToolResult ctl(const std::vector<std::string>& args,
+                 const std::optional<OutputRedirect>& redirect = std::nullopt);
   // Starts rtc-ctl and leaves it running (print).
-  std::unique_ptr<ChildProcess> startCtl(const std::vector<std::string>& args);
+  std::unique_ptr<ChildProcess> startCtl(
+      const std::vector<std::string>& args,
+      const std::optional<OutputRedirect>& redirect = std::nullopt);
 
   // The component's object, found through the naming service; calls on it
   // are bounded by the call time-out.

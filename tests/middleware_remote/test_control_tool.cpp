@@ -1,11 +1,18 @@
 // rtc-ctl driving managers of other processes: print and inject for every
 // data type, configuration and state changes reaching a running component,
-// a configuration text the key does not take, and misuse answered with a
-// one-line reason (status 1) or the usage (status 2).
+// a configuration text the key does not take, misuse and a standard output
+// that cannot be written answered with a one-line reason (status 1) or the
+// usage (status 2).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <ctime>
 #include <regex>
+#include <stdexcept>
 
 #include "RemoteSystem.h"
 
@@ -159,14 +166,16 @@ struct Misuse
   // Status 1: the one line after "rtc-ctl: "; status 2: a part of what
   // standard error says, which may go on with the usage.
   std::string reason;
+  std::optional<OutputRedirect> output = std::nullopt;
 };
 
 void expectRefusal(RemoteSystem& system, const std::vector<Misuse>& table, int exitCode)
 {
   for (const Misuse& row : table)
   {
-    const ToolResult result = system.ctl(row.args);
-    const std::string command = row.args.empty() ? "(nothing)" : row.args[0] + " ...";
+    const ToolResult result = system.ctl(row.args, row.output);
+    const std::string command = (row.args.empty() ? "(nothing)" : row.args[0] + " ...") +
+                                (row.output ? " >" + row.output->path : "");
     EXPECT_EQ(exitCode, result.exitCode) << command << "\n" << result.err;
     EXPECT_EQ("", result.out) << command;
     if (exitCode == 1)
@@ -176,9 +185,14 @@ void expectRefusal(RemoteSystem& system, const std::vector<Misuse>& table, int e
   }
 }
 
+const OutputRedirect kFullDevice{"/dev/full", false};
+const std::string kNoSpace = "cannot write to standard output (No space left on device)";
+
 TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
 {
   system.startHost("E", "Echo");
+  // A writer of its cycle number 5 times a second, with a configuration key.
+  system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:5", "T.conf.default.label:ticks"});
   expectRefusal(
       system,
       {
@@ -195,6 +209,9 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
            "'2400x2400' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
           {{"inject", "E.TimedLong_out", "1"}, "E has no in-port TimedLong_out"},
           {{"inject", "E", "1"}, "'E' is not COMPONENT.PORT"},
+          {{"list"}, kNoSpace, kFullDevice},
+          {{"get", "T"}, kNoSpace, kFullDevice},
+          {{"print", "T.count", "5"}, kNoSpace, kFullDevice},
           {{"print", "E.TimedLong_in"}, "E has no out-port TimedLong_in"},
           {{"connect", "E.TimedLong_out", "E.TimedShort_in"},
            "cannot connect E.TimedLong_out to E.TimedShort_in: the data types differ: "
@@ -292,6 +309,97 @@ TEST_F(ControlTool, PrintEndsOnceItsWriterIsGone)
                    "samples printed: " +
                    std::string(row.printedCount) + "\n")))
         << printer->errors();
+  }
+}
+// A named pipe read as `head -n1` reads it: what has come until a whole line
+// has, then closed.
+class FirstLineReader
+{
+public:
+  explicit FirstLineReader(const std::string& path)
+  {
+    // Opened before any writer, which then opens it at once; kept from the
+    // processes the test starts, which would read it too.
+    if (mkfifo(path.c_str(), 0600) != 0 ||
+        (m_fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+      throw std::runtime_error("cannot make the named pipe " + path);
+  }
+  ~FirstLineReader() { close(); }
+  FirstLineReader(const FirstLineReader&) = delete;
+  FirstLineReader& operator=(const FirstLineReader&) = delete;
+
+  // Reads what has come; true once a whole line has.
+  bool hasALine()
+  {
+    char buffer[4096];
+    ssize_t got;
+    while (m_fd >= 0 && (got = read(m_fd, buffer, sizeof buffer)) > 0)
+      m_read.append(buffer, static_cast<size_t>(got));
+    return m_read.find('\n') != std::string::npos;
+  }
+  void close()
+  {
+    if (m_fd >= 0)
+      ::close(m_fd);
+    m_fd = -1;
+  }
+  const std::string& text() const { return m_read; }
+
+private:
+  int m_fd = -1;
+  std::string m_read;
+};
+
+struct PipeReaderGone
+{
+  const char* how;
+  bool sigpipeIgnored;
+};
+
+// As a standard tool does: with SIGPIPE ignored, the pipe is an output that
+// cannot be written, and print ends its link itself; otherwise SIGPIPE ends
+// it.
+TEST_F(ControlTool, PrintIntoAPipeWhoseReaderHasGoneEndsAsAStandardToolDoes)
+{
+  ChildProcess& writer = system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:5"});
+  const std::vector<PipeReaderGone> table{
+      {"SIGPIPE ignored", true},
+      {"SIGPIPE as by default", false},
+  };
+  middleware_test::ScratchDir pipes;
+  for (const PipeReaderGone& row : table)
+  {
+    SCOPED_TRACE(row.how);
+    const std::string path = pipes.path() + "/" + (row.sigpipeIgnored ? "ignored" : "default");
+    FirstLineReader reader(path);
+    // No count: only the pipe ends it.
+    std::unique_ptr<ChildProcess> printer =
+        system.startCtl({"print", "T.count"}, OutputRedirect{path, row.sigpipeIgnored});
+    ASSERT_TRUE(eventually([&] { return reader.hasALine(); }))
+        << "waited for print's first line on the pipe; read: '" << reader.text() << "'\n"
+        << printer->describe() << writer.describe();
+    const size_t dropsBefore = occurrences(writer.errors(), "the link is dropped");
+    reader.close();
+
+    const int status = printer->wait(kPatience);
+    if (row.sigpipeIgnored)
+    {
+      EXPECT_EQ(1, status) << "waited " << kPatience.count()
+                           << " s for print to end with status 1\n"
+                           << printer->describe();
+      EXPECT_EQ("rtc-ctl: cannot write to standard output (Broken pipe)\n", printer->errors());
+      // Ended by print, before the writer would have given it up.
+      EXPECT_TRUE(eventually([&] { return !system.lists("T", "count", "rtc-ctl.print"); }))
+          << "waited for the link to the ended print to go\n"
+          << writer.describe();
+      EXPECT_EQ(dropsBefore, occurrences(writer.errors(), "the link is dropped"))
+          << writer.describe();
+    }
+    else
+    {
+      EXPECT_EQ(SIGPIPE, printer->endingSignal()) << printer->describe();
+      EXPECT_EQ("", printer->errors());
+    }
   }
 }
 }  // namespace

@@ -1,6 +1,8 @@
 // Every program asked for help prints its usage on standard output and ends
 // with status 0 without reaching out to the network: pointed at a naming
-// service that would hang any call, it never even connects.
+// service that would hang any call, it never even connects. A standard
+// output that does not take the usage ends it with status 1 and a line
+// saying so.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -72,9 +74,9 @@ std::vector<std::string> pointedAt(const Program& program, const std::string& ad
   return {"-n", address, "-t", "2000", "-ORBInitRef", reference};
 }
 
-TEST(HelpOption, EveryProgramPrintsItsUsageAndEndsWithoutTouchingTheNetwork)
+std::vector<Program> everyProgram()
 {
-  const std::vector<Program> table{
+  return {
       {"rtc-host",
        true,
        "usage: " BIN_DIR "/rtc-host" + kManagerOptions + " [MODULE]...",
@@ -96,8 +98,25 @@ TEST(HelpOption, EveryProgramPrintsItsUsageAndEndsWithoutTouchingTheNetwork)
        "usage: rtc-ctl [-n HOST:PORT] [-t MILLISECONDS] [-ORBoption value]... COMMAND ...",
        {"--help", "-h", "help"}},
   };
+}
+
+// Expects child, program asked for help with word while pointed at a naming
+// service that would hang any call, to end with status within 20 s without
+// connecting to it.
+void expectHelpEnds(const Program& program, const std::string& word, int status,
+                    ChildProcess& child, const SilentListener& nameServer)
+{
+  const std::string what = program.name + " " + word;
+  EXPECT_EQ(status, child.wait(std::chrono::seconds(20)))
+      << what << " did not end with status " << status << " within 20 s (-1: killed)\n"
+      << "stderr: " << child.errors();
+  EXPECT_FALSE(nameServer.contacted()) << what << " connected to the naming service";
+}
+
+TEST(HelpOption, EveryProgramPrintsItsUsageAndEndsWithoutTouchingTheNetwork)
+{
   middleware_test::ScratchDir logs;
-  for (const Program& program : table)
+  for (const Program& program : everyProgram())
   {
     for (const std::string& word : program.helpWords)
     {
@@ -105,16 +124,31 @@ TEST(HelpOption, EveryProgramPrintsItsUsageAndEndsWithoutTouchingTheNetwork)
       std::vector<std::string> args = pointedAt(program, nameServer.address());
       args.push_back(word);
       ChildProcess child(BIN_DIR "/" + program.name, args, logs.path() + "/" + program.name + word);
+      expectHelpEnds(program, word, 0, child, nameServer);
       const std::string what = program.name + " " + word;
-      const int status = child.wait(std::chrono::seconds(20));
-      EXPECT_EQ(0, status) << what << " did not end with status 0 within 20 s (-1: killed)\n"
-                           << "stderr: " << child.errors();
       const std::string output = child.output();
       EXPECT_EQ(0u, output.find(program.usage + "\n")) << what << " printed:\n" << output;
       EXPECT_NE(std::string::npos, output.find("-h, --help")) << what << " printed:\n" << output;
       EXPECT_EQ("", child.errors()) << what;
-      EXPECT_FALSE(nameServer.contacted()) << what << " connected to the naming service";
     }
+  }
+}
+
+TEST(HelpOption, AStandardOutputThatCannotTakeTheUsageEndsEveryProgramWithStatusOne)
+{
+  middleware_test::ScratchDir logs;
+  for (const Program& program : everyProgram())
+  {
+    SilentListener nameServer;
+    std::vector<std::string> args = pointedAt(program, nameServer.address());
+    args.push_back("--help");
+    ChildProcess child(BIN_DIR "/" + program.name, args, logs.path() + "/" + program.name,
+                       remote_test::OutputRedirect{"/dev/full", false});
+    expectHelpEnds(program, "--help", 1, child, nameServer);
+    // A manager names itself as it was started.
+    const std::string name = program.isManager ? BIN_DIR "/" + program.name : program.name;
+    EXPECT_EQ(name + ": cannot write to standard output (No space left on device)\n",
+              child.errors());
   }
 }
 }  // namespace

@@ -28,8 +28,9 @@ public:
   // and gives the process's manager. The broker's settings (corba.*) count
   // only when no port was made in the process before. A bad option or configuration file ends
   // the process with a message on standard error and exit status 2; -h or
-  // --help ends it with the usage on standard output and status 0, before
-  // the broker starts. operands is what the program's usage shows after the
+  // --help ends it with the usage on standard output and status 0 (1 with a
+  // message when standard output does not take it), before the broker
+  // starts. operands is what the program's usage shows after the
   // options, such as "[MODULE]...".
   static Manager* init(int argc, char** argv, const std::string& operands = "");
   // Shuts the manager down, if there is one, and forgets it, so that the
