@@ -51,6 +51,13 @@ struct UsageError
   std::string reason;
 };
 
+// "E is not answering (CORBA::TIMEOUT)": what list shows as "(not
+// answering: ...)" for a component, or for a host's naming context.
+std::string notAnswering(const std::string& what, const std::string& failure)
+{
+  return what + " is not answering (" + failure + ")";
+}
+
 const char* stateName(RTC::LifeCycleState state)
 {
   switch (state)
@@ -70,9 +77,15 @@ public:
 
   RTCRemote::ComponentControl_ptr component(const std::string& name)
   {
-    RTCRemote::ComponentControl_var found = m_lookup.find(name);
+    std::vector<RTC::NamingEntry> unanswering;
+    RTCRemote::ComponentControl_var found = m_lookup.find(name, unanswering);
     if (CORBA::is_nil(found))
-      throw Failure{"no component " + name};
+    {
+      std::string reason = "no component " + name;
+      for (const RTC::NamingEntry& context : unanswering)
+        reason += "; " + notAnswering(context.path, context.failure);
+      throw Failure{reason};
+    }
     return found._retn();
   }
 
@@ -112,8 +125,13 @@ public:
 
   void list()
   {
-    for (RTC::FoundComponent& found : m_lookup.all())
+    for (RTC::NamingEntry& found : m_lookup.all())
     {
+      if (!found.failure.empty())
+      {
+        std::cout << found.path << "  (not answering: " << found.failure << ")\n";
+        continue;
+      }
       // Every answer first, so that a component that stops answering half
       // way shows as one line.
       CORBA::String_var type;
