@@ -58,6 +58,21 @@ std::string notAnswering(const std::string& what, const std::string& failure)
   return what + " is not answering (" + failure + ")";
 }
 
+// What call, a call to the host of component, gives. The naming service
+// answered already: a call that fails here is that component not answering.
+template <class Call>
+auto askHostOf(const std::string& component, Call call) -> decltype(call())
+{
+  try
+  {
+    return call();
+  }
+  catch (const CORBA::SystemException& e)
+  {
+    throw Failure{notAnswering(component, RTC::failureText(e))};
+  }
+}
+
 const char* stateName(RTC::LifeCycleState state)
 {
   switch (state)
@@ -99,12 +114,16 @@ public:
     port = path.substr(dot + 1);
   }
 
+  // The component of a "COMPONENT.PORT" that splitPortPath took.
+  static std::string ownerOf(const std::string& path) { return path.substr(0, path.find('.')); }
+
   RTCRemote::OutPortControl_ptr outPort(const std::string& path)
   {
     std::string name, port;
     splitPortPath(path, name, port);
     RTCRemote::ComponentControl_var owner = component(name);
-    RTCRemote::OutPortControl_var found = owner->outPort(port.c_str());
+    RTCRemote::OutPortControl_var found =
+        askHostOf(name, [&] { return owner->outPort(port.c_str()); });
     if (CORBA::is_nil(found))
       throw Failure{name + " has no out-port " + port};
     RTC::boundCalls(found.in());
@@ -116,7 +135,8 @@ public:
     std::string name, port;
     splitPortPath(path, name, port);
     RTCRemote::ComponentControl_var owner = component(name);
-    RTCRemote::InPortControl_var found = owner->inPort(port.c_str());
+    RTCRemote::InPortControl_var found =
+        askHostOf(name, [&] { return owner->inPort(port.c_str()); });
     if (CORBA::is_nil(found))
       throw Failure{name + " has no in-port " + port};
     RTC::boundCalls(found.in());
@@ -159,7 +179,7 @@ public:
     RTCRemote::OutPortControl_var out = outPort(writer);
     RTCRemote::InPortControl_var in = inPort(reader);
     CORBA::String_var id;
-    CORBA::String_var why = out->connect(in, id.out());
+    CORBA::String_var why = askHostOf(ownerOf(writer), [&] { return out->connect(in, id.out()); });
     if (why.in()[0] != '\0')
       throw Failure{"cannot connect " + writer + " to " + reader + ": " + why.in()};
   }
@@ -167,16 +187,18 @@ public:
   void disconnect(const std::string& writer, const std::string& reader)
   {
     RTCRemote::OutPortControl_var out = outPort(writer);
-    if (!out->disconnect(reader.c_str()))
+    if (!askHostOf(ownerOf(writer), [&] { return out->disconnect(reader.c_str()); }))
       throw Failure{writer + " is not connected to " + reader};
   }
 
   void changeState(const std::string& command, const std::string& name)
   {
     RTCRemote::ComponentControl_var target = component(name);
-    const RTC::ReturnCode_t result = command == "activate"     ? target->activate()
-                                     : command == "deactivate" ? target->deactivate()
-                                                               : target->reset();
+    const RTC::ReturnCode_t result = askHostOf(name, [&] {
+      return command == "activate"     ? target->activate()
+             : command == "deactivate" ? target->deactivate()
+                                       : target->reset();
+    });
     if (result != RTC::RTC_OK)
       throw Failure{
           command + " " + name + " gave " + RTC::returnCodeName(result) +
@@ -186,7 +208,8 @@ public:
   void get(const std::string& name, const std::string& key)
   {
     RTCRemote::ComponentControl_var target = component(name);
-    RTCRemote::ConfigEntryList_var entries = target->configuration();
+    RTCRemote::ConfigEntryList_var entries =
+        askHostOf(name, [&] { return target->configuration(); });
     bool found = false;
     for (CORBA::ULong i = 0; i < entries->length(); ++i)
     {
@@ -206,8 +229,8 @@ public:
   {
     RTCRemote::ComponentControl_var target = component(name);
     CORBA::String_var inForce;
-    const RTCRemote::ConfigChange change =
-        target->setConfiguration(key.c_str(), value.c_str(), inForce.out());
+    const RTCRemote::ConfigChange change = askHostOf(
+        name, [&] { return target->setConfiguration(key.c_str(), value.c_str(), inForce.out()); });
     if (change == RTCRemote::CONFIG_NO_KEY)
       throw Failure{name + " has no configuration key " + key};
     if (change == RTCRemote::CONFIG_NOT_TAKEN)
@@ -218,7 +241,7 @@ public:
   void inject(const std::string& path, const std::string& text)
   {
     RTCRemote::InPortControl_var in = inPort(path);
-    CORBA::String_var type = in->dataType();
+    CORBA::String_var type = askHostOf(ownerOf(path), [&] { return in->dataType(); });
     const RTC::DataTypeText* codec = RTC::findDataType(type.in());
     if (codec == nullptr)
       throw Failure{path + " carries " + type.in() + ", which rtc-ctl cannot write"};
@@ -229,21 +252,21 @@ public:
     RTCRemote::CdrData data(static_cast<CORBA::ULong>(sample->bufSize()),
                             static_cast<CORBA::ULong>(sample->bufSize()),
                             static_cast<CORBA::Octet*>(sample->bufPtr()), false);
-    if (in->put(data) != RTCRemote::PUT_OK)
+    if (askHostOf(ownerOf(path), [&] { return in->put(data); }) != RTCRemote::PUT_OK)
       throw Failure{path + " refused the value"};
   }
 
   void print(const std::string& path, long count)
   {
     RTCRemote::OutPortControl_var out = outPort(path);
-    CORBA::String_var type = out->dataType();
+    CORBA::String_var type = askHostOf(ownerOf(path), [&] { return out->dataType(); });
     const RTC::DataTypeText* codec = RTC::findDataType(type.in());
     if (codec == nullptr)
       throw Failure{path + " carries " + type.in() + ", which rtc-ctl cannot print"};
     PortableServer::Servant_var<RTC::PrintingPort> printer = new RTC::PrintingPort(*codec, count);
     RTCRemote::InPortControl_var self = printer->object();
     CORBA::String_var id;
-    CORBA::String_var why = out->connect(self, id.out());
+    CORBA::String_var why = askHostOf(ownerOf(path), [&] { return out->connect(self, id.out()); });
     if (why.in()[0] != '\0')
     {
       printer->deactivate();
@@ -286,7 +309,7 @@ public:
   void shutdown(const std::string& name)
   {
     RTCRemote::ComponentControl_var target = component(name);
-    target->exitManager();
+    askHostOf(name, [&] { target->exitManager(); });
   }
 
 private:

@@ -179,6 +179,8 @@ void expectRefusal(RemoteSystem& system, const std::vector<Misuse>& table, int e
 TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
 {
   system.startHost("E", "Echo");
+  system.startHost("S", "Echo");
+  Suspension stopped(system.host("S"));
   expectRefusal(
       system,
       {
@@ -208,6 +210,10 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
           {{"set", "E", "gain", "2"}, "E has no configuration key gain"},
           {{"-n", "127.0.0.1:1", "list"},
            "the call failed with CORBA::TRANSIENT (is the naming service at 127.0.0.1:1 running?)"},
+          // The naming service answered; the host did not, asked for the
+          // component's own answer or for a port.
+          {{"-t", "3000", "get", "S"}, "S is not answering (CORBA::TIMEOUT)"},
+          {{"-t", "3000", "inject", "S.TimedLong_in", "1"}, "S is not answering (CORBA::TIMEOUT)"},
       },
       1);
 }
