@@ -73,6 +73,13 @@ auto askHostOf(const std::string& component, Call call) -> decltype(call())
   }
 }
 
+// "'4097x1365' is larger than the largest message (16777216 bytes)".
+std::string largerThanAnyMessage(const std::string& text)
+{
+  return "'" + text + "' is larger than the largest message (" +
+         std::to_string(omniORB::giopMaxMsgSize()) + " bytes)";
+}
+
 const char* stateName(RTC::LifeCycleState state)
 {
   switch (state)
@@ -246,13 +253,29 @@ public:
     if (codec == nullptr)
       throw Failure{path + " carries " + type.in() + ", which rtc-ctl cannot write"};
     RTC::CdrSample sample;
-    std::string why;
-    if (!codec->parse(text, sample, why))
-      throw Failure{why + "; " + codec->shortName + " is written as " + codec->syntax};
+    const RTC::Parsed parsed = codec->parse(text, sample);
+    if (parsed == RTC::Parsed::kNoValue)
+      throw Failure{"'" + text + "' is no " + codec->shortName + "; " + codec->shortName +
+                    " is written as " + codec->syntax};
+    if (parsed == RTC::Parsed::kTooLarge)
+      throw Failure{largerThanAnyMessage(text)};
     RTCRemote::CdrData data(static_cast<CORBA::ULong>(sample->bufSize()),
                             static_cast<CORBA::ULong>(sample->bufSize()),
                             static_cast<CORBA::Octet*>(sample->bufPtr()), false);
-    if (askHostOf(ownerOf(path), [&] { return in->put(data); }) != RTCRemote::PUT_OK)
+    const RTCRemote::PutResult result = askHostOf(ownerOf(path), [&] {
+      try
+      {
+        return in->put(data);
+      }
+      catch (const CORBA::MARSHAL& e)
+      {
+        // A value that fits alone, but not with the message's headers.
+        if (e.minor() == omni::MARSHAL_MessageSizeExceedLimitOnClient)
+          throw Failure{largerThanAnyMessage(text)};
+        throw;
+      }
+    });
+    if (result != RTCRemote::PUT_OK)
       throw Failure{path + " refused the value"};
   }
 

@@ -190,11 +190,14 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
            "'40000' is no TimedShort; TimedShort is written as a whole number"},
           {{"inject", "E.CameraImage_in", "64x48:256"},
            "'64x48:256' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
-          // Larger than one message may carry.
+          // Larger than one message may carry: its pixels, or with the
+          // message's headers.
           {{"inject", "E.CameraImage_in", "65535x65535"},
-           "'65535x65535' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
+           "'65535x65535' is larger than the largest message (16777216 bytes)"},
           {{"inject", "E.CameraImage_in", "2400x2400"},
-           "'2400x2400' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
+           "'2400x2400' is larger than the largest message (16777216 bytes)"},
+          {{"inject", "E.CameraImage_in", "4097x1365"},
+           "'4097x1365' is larger than the largest message (16777216 bytes)"},
           {{"inject", "E.TimedLong_out", "1"}, "E has no in-port TimedLong_out"},
           {{"inject", "E", "1"}, "'E' is not COMPONENT.PORT"},
           {{"print", "E.TimedLong_in"}, "E has no out-port TimedLong_in"},
