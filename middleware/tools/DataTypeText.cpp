@@ -50,18 +50,16 @@ bool printAs(const cdrMemoryStream& sample, std::string& line)
   return true;
 }
 
-template <class DataType, bool (*Read)(const std::string&, DataType&)>
-bool parseAs(const std::string& text, CdrSample& sample, std::string& why)
+template <class DataType, Parsed (*Read)(const std::string&, DataType&)>
+Parsed parseAs(const std::string& text, CdrSample& sample)
 {
   DataType value{};
-  if (!Read(text, value))
-  {
-    why = "'" + text + "' is no " + shortTypeName(dataTypeId<DataType>());
-    return false;
-  }
+  const Parsed parsed = Read(text, value);
+  if (parsed != Parsed::kValue)
+    return parsed;
   setTimestamp(value);
   sample = marshalSample(value);
-  return true;
+  return Parsed::kValue;
 }
 
 // Timed scalars: the value alone.
@@ -72,13 +70,13 @@ std::string formatScalar(const DataType& value)
 }
 
 template <class DataType, class Number>
-bool readScalar(const std::string& text, DataType& value)
+Parsed readScalar(const std::string& text, DataType& value)
 {
   Number parsed;
   if (!coil::stringTo(parsed, text.c_str()))
-    return false;
+    return Parsed::kNoValue;
   value.data = parsed;
-  return true;
+  return Parsed::kValue;
 }
 
 std::string formatBoolean(const TimedBoolean& value)
@@ -86,13 +84,13 @@ std::string formatBoolean(const TimedBoolean& value)
   return value.data ? "true" : "false";
 }
 
-bool readBoolean(const std::string& text, TimedBoolean& value)
+Parsed readBoolean(const std::string& text, TimedBoolean& value)
 {
   const std::string word = coil::trim(text);
   if (word != "true" && word != "false" && word != "1" && word != "0")
-    return false;
+    return Parsed::kNoValue;
   value.data = word == "true" || word == "1";
-  return true;
+  return Parsed::kValue;
 }
 
 std::string formatString(const TimedString& value)
@@ -100,10 +98,10 @@ std::string formatString(const TimedString& value)
   return "\"" + std::string(value.data.in()) + "\"";
 }
 
-bool readString(const std::string& text, TimedString& value)
+Parsed readString(const std::string& text, TimedString& value)
 {
   value.data = text.c_str();
-  return true;
+  return Parsed::kValue;
 }
 
 std::string formatPoint2D(const TimedPoint2D& value)
@@ -111,14 +109,14 @@ std::string formatPoint2D(const TimedPoint2D& value)
   return "x=" + number(value.data.x) + " y=" + number(value.data.y);
 }
 
-bool readPoint2D(const std::string& text, TimedPoint2D& value)
+Parsed readPoint2D(const std::string& text, TimedPoint2D& value)
 {
   std::vector<double> n;
   if (!parseNumbers(text, ',', n) || n.size() != 2)
-    return false;
+    return Parsed::kNoValue;
   value.data.x = n[0];
   value.data.y = n[1];
-  return true;
+  return Parsed::kValue;
 }
 
 std::string formatPose3D(const TimedPose3D& value)
@@ -129,11 +127,11 @@ std::string formatPose3D(const TimedPose3D& value)
          " yaw=" + number(p.orientation.y);
 }
 
-bool readPose3D(const std::string& text, TimedPose3D& value)
+Parsed readPose3D(const std::string& text, TimedPose3D& value)
 {
   std::vector<double> n;
   if (!parseNumbers(text, ',', n) || (n.size() != 3 && n.size() != 6))
-    return false;
+    return Parsed::kNoValue;
   n.resize(6, 0.0);
   value.data.position.x = n[0];
   value.data.position.y = n[1];
@@ -141,7 +139,7 @@ bool readPose3D(const std::string& text, TimedPose3D& value)
   value.data.orientation.r = n[3];
   value.data.orientation.p = n[4];
   value.data.orientation.y = n[5];
-  return true;
+  return Parsed::kValue;
 }
 
 std::string formatPointCloud(const PointCloud& value)
@@ -156,7 +154,7 @@ std::string formatPointCloud(const PointCloud& value)
 }
 
 // "x,y[,z];x,y[,z];..."
-bool readPointCloud(const std::string& text, PointCloud& value)
+Parsed readPointCloud(const std::string& text, PointCloud& value)
 {
   const std::vector<std::string> points = coil::split(text, ';');
   value.points.length(static_cast<CORBA::ULong>(points.size()));
@@ -164,13 +162,13 @@ bool readPointCloud(const std::string& text, PointCloud& value)
   {
     std::vector<double> n;
     if (!parseNumbers(points[i], ',', n) || (n.size() != 2 && n.size() != 3))
-      return false;
+      return Parsed::kNoValue;
     n.resize(3, 0.0);
     value.points[i].point.x = n[0];
     value.points[i].point.y = n[1];
     value.points[i].point.z = n[2];
   }
-  return true;
+  return Parsed::kValue;
 }
 
 std::string formatRangeData(const RangeData& value)
@@ -181,15 +179,15 @@ std::string formatRangeData(const RangeData& value)
   return line;
 }
 
-bool readRangeData(const std::string& text, RangeData& value)
+Parsed readRangeData(const std::string& text, RangeData& value)
 {
   std::vector<double> n;
   if (!parseNumbers(text, ',', n))
-    return false;
+    return Parsed::kNoValue;
   value.ranges.length(static_cast<CORBA::ULong>(n.size()));
   for (CORBA::ULong i = 0; i < n.size(); ++i)
     value.ranges[i] = n[i];
-  return true;
+  return Parsed::kValue;
 }
 
 std::string formatCameraImage(const CameraImage& value)
@@ -200,7 +198,7 @@ std::string formatCameraImage(const CameraImage& value)
 }
 
 // "WIDTHxHEIGHT[:BYTE]": an image of 3 bytes a pixel, every byte BYTE (0).
-bool readCameraImage(const std::string& text, CameraImage& value)
+Parsed readCameraImage(const std::string& text, CameraImage& value)
 {
   const std::string spec = coil::trim(text);
   const size_t x = spec.find('x');
@@ -213,22 +211,22 @@ bool readCameraImage(const std::string& text, CameraImage& value)
                       .c_str()) ||
       (colon != std::string::npos &&
        (!coil::stringTo(fill, spec.substr(colon + 1).c_str()) || fill > 255)))
-    return false;
-  // No larger than one message may carry.
+    return Parsed::kNoValue;
+  // Never made when no message could carry it.
   const unsigned long long bytes = 3ull * width * height;
   if (bytes > omniORB::giopMaxMsgSize())
-    return false;
+    return Parsed::kTooLarge;
   value.width = width;
   value.height = height;
   value.bpp = 24;
   value.pixels.length(static_cast<CORBA::ULong>(bytes));
   std::fill(value.pixels.get_buffer(), value.pixels.get_buffer() + bytes,
             static_cast<CORBA::Octet>(fill));
-  return true;
+  return Parsed::kValue;
 }
 
 template <class DataType, std::string (*Format)(const DataType&),
-          bool (*Read)(const std::string&, DataType&)>
+          Parsed (*Read)(const std::string&, DataType&)>
 DataTypeText entry(const char* syntax)
 {
   const std::string id = dataTypeId<DataType>();

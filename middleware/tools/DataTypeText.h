@@ -8,15 +8,22 @@
 
 namespace RTC
 {
+// What parse made of a text.
+enum class Parsed
+{
+  kValue,
+  kNoValue,   // the text is no value of the type
+  kTooLarge,  // a value larger than the largest message
+};
+
 struct DataTypeText
 {
   std::string id;         // "IDL:RTC/TimedLong:1.0"
   std::string shortName;  // "TimedLong"
   // One line for a marshalled sample; false when the bytes are no value.
   bool (*print)(const cdrMemoryStream& sample, std::string& line);
-  // A sample, time-stamped now, from text; false with why when the text is
-  // no value of the type.
-  bool (*parse)(const std::string& text, CdrSample& sample, std::string& why);
+  // A sample, time-stamped now, from text.
+  Parsed (*parse)(const std::string& text, CdrSample& sample);
   // What parse expects, for messages.
   const char* syntax;
 };

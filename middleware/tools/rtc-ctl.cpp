@@ -66,6 +66,35 @@ void printLine(const std::string& line)
     throw Failure{lost};
 }
 
+// "E is not answering (CORBA::TIMEOUT)": what list shows as "(not
+// answering: ...)" for a component, or for a host's naming context.
+std::string notAnswering(const std::string& what, const std::string& failure)
+{
+  return what + " is not answering (" + failure + ")";
+}
+
+// What call, a call to the host of component, gives. The naming service
+// answered already: a call that fails here is that component not answering.
+template <class Call>
+auto askHostOf(const std::string& component, Call call) -> decltype(call())
+{
+  try
+  {
+    return call();
+  }
+  catch (const CORBA::SystemException& e)
+  {
+    throw Failure{notAnswering(component, RTC::failureText(e))};
+  }
+}
+
+// "'4097x1365' is larger than the largest message (16777216 bytes)".
+std::string largerThanAnyMessage(const std::string& text)
+{
+  return "'" + text + "' is larger than the largest message (" +
+         std::to_string(omniORB::giopMaxMsgSize()) + " bytes)";
+}
+
 const char* stateName(RTC::LifeCycleState state)
 {
   switch (state)
@@ -85,9 +114,15 @@ public:
 
   RTCRemote::ComponentControl_ptr component(const std::string& name)
   {
-    RTCRemote::ComponentControl_var found = m_lookup.find(name);
+    std::vector<RTC::NamingEntry> unanswering;
+    RTCRemote::ComponentControl_var found = m_lookup.find(name, unanswering);
     if (CORBA::is_nil(found))
-      throw Failure{"no component " + name};
+    {
+      std::string reason = "no component " + name;
+      for (const RTC::NamingEntry& context : unanswering)
+        reason += "; " + notAnswering(context.path, context.failure);
+      throw Failure{reason};
+    }
     return found._retn();
   }
 
@@ -101,12 +136,16 @@ public:
     port = path.substr(dot + 1);
   }
 
+  // The component of a "COMPONENT.PORT" that splitPortPath took.
+  static std::string ownerOf(const std::string& path) { return path.substr(0, path.find('.')); }
+
   RTCRemote::OutPortControl_ptr outPort(const std::string& path)
   {
     std::string name, port;
     splitPortPath(path, name, port);
     RTCRemote::ComponentControl_var owner = component(name);
-    RTCRemote::OutPortControl_var found = owner->outPort(port.c_str());
+    RTCRemote::OutPortControl_var found =
+        askHostOf(name, [&] { return owner->outPort(port.c_str()); });
     if (CORBA::is_nil(found))
       throw Failure{name + " has no out-port " + port};
     RTC::boundCalls(found.in());
@@ -118,7 +157,8 @@ public:
     std::string name, port;
     splitPortPath(path, name, port);
     RTCRemote::ComponentControl_var owner = component(name);
-    RTCRemote::InPortControl_var found = owner->inPort(port.c_str());
+    RTCRemote::InPortControl_var found =
+        askHostOf(name, [&] { return owner->inPort(port.c_str()); });
     if (CORBA::is_nil(found))
       throw Failure{name + " has no in-port " + port};
     RTC::boundCalls(found.in());
@@ -127,8 +167,13 @@ public:
 
   void list()
   {
-    for (RTC::FoundComponent& found : m_lookup.all())
+    for (RTC::NamingEntry& found : m_lookup.all())
     {
+      if (!found.failure.empty())
+      {
+        std::cout << found.path << "  (not answering: " << found.failure << ")\n";
+        continue;
+      }
       // Every answer first, so that a component that stops answering half
       // way shows as one line.
       CORBA::String_var type;
@@ -156,7 +201,7 @@ public:
     RTCRemote::OutPortControl_var out = outPort(writer);
     RTCRemote::InPortControl_var in = inPort(reader);
     CORBA::String_var id;
-    CORBA::String_var why = out->connect(in, id.out());
+    CORBA::String_var why = askHostOf(ownerOf(writer), [&] { return out->connect(in, id.out()); });
     if (why.in()[0] != '\0')
       throw Failure{"cannot connect " + writer + " to " + reader + ": " + why.in()};
   }
@@ -164,16 +209,18 @@ public:
   void disconnect(const std::string& writer, const std::string& reader)
   {
     RTCRemote::OutPortControl_var out = outPort(writer);
-    if (!out->disconnect(reader.c_str()))
+    if (!askHostOf(ownerOf(writer), [&] { return out->disconnect(reader.c_str()); }))
       throw Failure{writer + " is not connected to " + reader};
   }
 
   void changeState(const std::string& command, const std::string& name)
   {
     RTCRemote::ComponentControl_var target = component(name);
-    const RTC::ReturnCode_t result = command == "activate"     ? target->activate()
-                                     : command == "deactivate" ? target->deactivate()
-                                                               : target->reset();
+    const RTC::ReturnCode_t result = askHostOf(name, [&] {
+      return command == "activate"     ? target->activate()
+             : command == "deactivate" ? target->deactivate()
+                                       : target->reset();
+    });
     if (result != RTC::RTC_OK)
       throw Failure{
           command + " " + name + " gave " + RTC::returnCodeName(result) +
@@ -183,7 +230,8 @@ public:
   void get(const std::string& name, const std::string& key)
   {
     RTCRemote::ComponentControl_var target = component(name);
-    RTCRemote::ConfigEntryList_var entries = target->configuration();
+    RTCRemote::ConfigEntryList_var entries =
+        askHostOf(name, [&] { return target->configuration(); });
     bool found = false;
     for (CORBA::ULong i = 0; i < entries->length(); ++i)
     {
@@ -203,8 +251,8 @@ public:
   {
     RTCRemote::ComponentControl_var target = component(name);
     CORBA::String_var inForce;
-    const RTCRemote::ConfigChange change =
-        target->setConfiguration(key.c_str(), value.c_str(), inForce.out());
+    const RTCRemote::ConfigChange change = askHostOf(
+        name, [&] { return target->setConfiguration(key.c_str(), value.c_str(), inForce.out()); });
     if (change == RTCRemote::CONFIG_NO_KEY)
       throw Failure{name + " has no configuration key " + key};
     if (change == RTCRemote::CONFIG_NOT_TAKEN)
@@ -215,32 +263,48 @@ public:
   void inject(const std::string& path, const std::string& text)
   {
     RTCRemote::InPortControl_var in = inPort(path);
-    CORBA::String_var type = in->dataType();
+    CORBA::String_var type = askHostOf(ownerOf(path), [&] { return in->dataType(); });
     const RTC::DataTypeText* codec = RTC::findDataType(type.in());
     if (codec == nullptr)
       throw Failure{path + " carries " + type.in() + ", which rtc-ctl cannot write"};
     RTC::CdrSample sample;
-    std::string why;
-    if (!codec->parse(text, sample, why))
-      throw Failure{why + "; " + codec->shortName + " is written as " + codec->syntax};
+    const RTC::Parsed parsed = codec->parse(text, sample);
+    if (parsed == RTC::Parsed::kNoValue)
+      throw Failure{"'" + text + "' is no " + codec->shortName + "; " + codec->shortName +
+                    " is written as " + codec->syntax};
+    if (parsed == RTC::Parsed::kTooLarge)
+      throw Failure{largerThanAnyMessage(text)};
     RTCRemote::CdrData data(static_cast<CORBA::ULong>(sample->bufSize()),
                             static_cast<CORBA::ULong>(sample->bufSize()),
                             static_cast<CORBA::Octet*>(sample->bufPtr()), false);
-    if (in->put(data) != RTCRemote::PUT_OK)
+    const RTCRemote::PutResult result = askHostOf(ownerOf(path), [&] {
+      try
+      {
+        return in->put(data);
+      }
+      catch (const CORBA::MARSHAL& e)
+      {
+        // A value that fits alone, but not with the message's headers.
+        if (e.minor() == omni::MARSHAL_MessageSizeExceedLimitOnClient)
+          throw Failure{largerThanAnyMessage(text)};
+        throw;
+      }
+    });
+    if (result != RTCRemote::PUT_OK)
       throw Failure{path + " refused the value"};
   }
 
   void print(const std::string& path, long count)
   {
     RTCRemote::OutPortControl_var out = outPort(path);
-    CORBA::String_var type = out->dataType();
+    CORBA::String_var type = askHostOf(ownerOf(path), [&] { return out->dataType(); });
     const RTC::DataTypeText* codec = RTC::findDataType(type.in());
     if (codec == nullptr)
       throw Failure{path + " carries " + type.in() + ", which rtc-ctl cannot print"};
     PortableServer::Servant_var<RTC::PrintingPort> printer = new RTC::PrintingPort(*codec, count);
     RTCRemote::InPortControl_var self = printer->object();
     CORBA::String_var id;
-    CORBA::String_var why = out->connect(self, id.out());
+    CORBA::String_var why = askHostOf(ownerOf(path), [&] { return out->connect(self, id.out()); });
     if (why.in()[0] != '\0')
     {
       printer->deactivate();
@@ -285,7 +349,7 @@ public:
   void shutdown(const std::string& name)
   {
     RTCRemote::ComponentControl_var target = component(name);
-    target->exitManager();
+    askHostOf(name, [&] { target->exitManager(); });
   }
 
 private:
@@ -399,20 +463,45 @@ int flushOutput()
   return 1;
 }
 
-// The broker, ended before the process is: a call still being served, such
-// as a sample arriving for print, finishes first.
-struct Broker
+// Runs the command, its failure told on standard error; the exit status.
+int runCommand(const std::string& nameServer, const std::vector<std::string>& args)
 {
-  Broker()
+  try
   {
+    checkCommandLine(args);
     const std::string refused = RTC::startBroker();
     if (!refused.empty())
       throw UsageError{refused};
+    Control control(nameServer);
+    run(control, args);
   }
-  ~Broker() { RTC::shutdownOrb(1); }
-  Broker(const Broker&) = delete;
-  Broker& operator=(const Broker&) = delete;
-};
+  catch (const UsageError& error)
+  {
+    std::cerr << "rtc-ctl: " << error.reason << "\n" << kUsage;
+    return 2;
+  }
+  catch (const ToldFailure&)
+  {
+    return 1;
+  }
+  catch (const Failure& failure)
+  {
+    std::cerr << "rtc-ctl: " << failure.reason << std::endl;
+    return 1;
+  }
+  catch (const CORBA::Exception& e)
+  {
+    std::cerr << "rtc-ctl: the call failed with CORBA::" << e._name()
+              << " (is the naming service at " << nameServer << " running?)" << std::endl;
+    return 1;
+  }
+  catch (const std::exception& e)
+  {
+    std::cerr << "rtc-ctl: " << e.what() << std::endl;
+    return 1;
+  }
+  return flushOutput();
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -465,37 +554,9 @@ int main(int argc, char** argv)
   }
   RTC::setCallTimeoutMs(timeoutMs != 0 ? timeoutMs : defaultTimeoutMs(args[0]));
   RTC::setOrbOptions(orbOptions);
-  try
-  {
-    checkCommandLine(args);
-    Broker broker;
-    Control control(nameServer);
-    run(control, args);
-  }
-  catch (const UsageError& error)
-  {
-    std::cerr << "rtc-ctl: " << error.reason << "\n" << kUsage;
-    return 2;
-  }
-  catch (const ToldFailure&)
-  {
-    return 1;
-  }
-  catch (const Failure& failure)
-  {
-    std::cerr << "rtc-ctl: " << failure.reason << std::endl;
-    return 1;
-  }
-  catch (const CORBA::Exception& e)
-  {
-    std::cerr << "rtc-ctl: the call failed with CORBA::" << e._name()
-              << " (is the naming service at " << nameServer << " running?)" << std::endl;
-    return 1;
-  }
-  catch (const std::exception& e)
-  {
-    std::cerr << "rtc-ctl: " << e.what() << std::endl;
-    return 1;
-  }
-  return flushOutput();
+  const int status = runCommand(nameServer, args);
+  // Last: a call still being served, such as a sample arriving for print,
+  // finishes first.
+  RTC::shutdownOrb(status);
+  return status;
 }

@@ -75,4 +75,19 @@ private:
   int m_status = -1;
   int m_signal = 0;
 };
+
+// Keeps a process stopped while it lives, and lets it go on when it goes,
+// also when a test fails: a process left stopped would sit out the grace of
+// SIGTERM when the test's system is taken down.
+class Suspension
+{
+public:
+  explicit Suspension(ChildProcess& process) : m_process(process) { m_process.suspend(); }
+  ~Suspension() { m_process.resume(); }
+  Suspension(const Suspension&) = delete;
+  Suspension& operator=(const Suspension&) = delete;
+
+private:
+  ChildProcess& m_process;
+};
 }  // namespace remote_test

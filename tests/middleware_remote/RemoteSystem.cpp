@@ -126,6 +126,20 @@ void RemoteSystem::startFreshNamingService()
                              m_namingService->describe());
 }
 
+CosNaming::NamingContext_ptr RemoteSystem::newContext()
+{
+  return m_root->new_context();
+}
+
+void RemoteSystem::bindHostContext(const std::string& host, CosNaming::NamingContext_ptr context)
+{
+  CosNaming::Name name;
+  name.length(1);
+  name[0].id = host.c_str();
+  name[0].kind = "host_cxt";
+  m_root->bind_context(name, context);
+}
+
 RemoteSystem::~RemoteSystem()
 {
   // The managers withdraw their names on the way out, so the naming

@@ -60,6 +60,12 @@ public:
 
   // "127.0.0.1:PORT"
   const std::string& nameServer() const { return m_nameServer; }
+  ChildProcess& namingService() { return *m_namingService; }
+  // A new context of the naming service's own, bound nowhere yet.
+  CosNaming::NamingContext_ptr newContext();
+  // Binds context in the naming service as the context of host, where
+  // the managers on host bind their components.
+  void bindHostContext(const std::string& host, CosNaming::NamingContext_ptr context);
 
   // The port stays reserved for the next naming service.
   void stopNamingService();

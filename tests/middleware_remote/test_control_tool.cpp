@@ -193,6 +193,8 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
   system.startHost("E", "Echo");
   // A writer of its cycle number 5 times a second, with a configuration key.
   system.startHost("T", "Ticker", {"exec_cxt.periodic.rate:5", "T.conf.default.label:ticks"});
+  system.startHost("S", "Echo");
+  Suspension stopped(system.host("S"));
   expectRefusal(
       system,
       {
@@ -202,11 +204,14 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
            "'40000' is no TimedShort; TimedShort is written as a whole number"},
           {{"inject", "E.CameraImage_in", "64x48:256"},
            "'64x48:256' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
-          // Larger than one message may carry.
+          // Larger than one message may carry: its pixels, or with the
+          // message's headers.
           {{"inject", "E.CameraImage_in", "65535x65535"},
-           "'65535x65535' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
+           "'65535x65535' is larger than the largest message (16777216 bytes)"},
           {{"inject", "E.CameraImage_in", "2400x2400"},
-           "'2400x2400' is no CameraImage; CameraImage is written as WIDTHxHEIGHT[:BYTE]"},
+           "'2400x2400' is larger than the largest message (16777216 bytes)"},
+          {{"inject", "E.CameraImage_in", "4097x1365"},
+           "'4097x1365' is larger than the largest message (16777216 bytes)"},
           {{"inject", "E.TimedLong_out", "1"}, "E has no in-port TimedLong_out"},
           {{"inject", "E", "1"}, "'E' is not COMPONENT.PORT"},
           {{"list"}, kNoSpace, kFullDevice},
@@ -225,6 +230,10 @@ TEST_F(ControlTool, AFailingCommandEndsWithStatusOneAndAOneLineReason)
           {{"set", "E", "gain", "2"}, "E has no configuration key gain"},
           {{"-n", "127.0.0.1:1", "list"},
            "the call failed with CORBA::TRANSIENT (is the naming service at 127.0.0.1:1 running?)"},
+          // The naming service answered; the host did not, asked for the
+          // component's own answer or for a port.
+          {{"-t", "3000", "get", "S"}, "S is not answering (CORBA::TIMEOUT)"},
+          {{"-t", "3000", "inject", "S.TimedLong_in", "1"}, "S is not answering (CORBA::TIMEOUT)"},
       },
       1);
 }

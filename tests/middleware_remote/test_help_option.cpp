@@ -5,55 +5,17 @@
 // saying so.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "ScratchDir.h"
+#include "SilentListener.h"
 
 namespace
 {
 using remote_test::ChildProcess;
-
-// A loopback port that accepts connections and never answers.
-class SilentListener
-{
-public:
-  SilentListener()
-  {
-    m_socket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(m_socket, 16) != 0 ||
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("cannot listen on the loopback interface");
-    m_address = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  }
-  ~SilentListener() { close(m_socket); }
-  SilentListener(const SilentListener&) = delete;
-  SilentListener& operator=(const SilentListener&) = delete;
-
-  const std::string& address() const { return m_address; }
-  // A connection waits to be accepted.
-  bool contacted() const
-  {
-    pollfd waiting{m_socket, POLLIN, 0};
-    return poll(&waiting, 1, 0) > 0;
-  }
-
-private:
-  int m_socket = -1;
-  std::string m_address;
-};
+using remote_test::SilentListener;
 
 struct Program
 {
