@@ -1,5 +1,6 @@
 // A naming service that starts after the managers, or restarts without its
-// data, gets their components back by itself: no manager is restarted.
+// data, gets their components back by itself: no manager is restarted. One
+// that stops answering holds up no manager's stop.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,5 +54,21 @@ TEST_F(NamingRecovery, ANamingServiceRestartedWithoutItsDataGetsTheComponentsBac
   system.startFreshNamingService();
   expectFoundAgain("E", system.host("E"));
   expectFoundAgain("T", system.host("T"));
+}
+TEST_F(NamingRecovery, AManagerWhoseNamingServiceStoppedAnsweringEndsOnAStop)
+{
+  ChildProcess& host = system.startHost("E", "Echo");
+  Suspension stopped(system.namingService());
+  // Long enough for the manager's check of its names to be waiting for an
+  // answer.
+  EXPECT_FALSE(eventually([&] { return !host.running(); }, std::chrono::seconds(3)));
+
+  const auto asked = std::chrono::steady_clock::now();
+  host.requestStop();
+  const int status = host.wait(std::chrono::seconds(10));
+  std::cout << "E ended "
+            << std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count()
+            << " s after SIGTERM" << std::endl;
+  EXPECT_EQ(0, status) << "waited 10 s for E to end on SIGTERM\n" << host.describe();
 }
 }  // namespace
