@@ -47,9 +47,11 @@ bool FrameSource::open(const std::string& source, std::string& why)
       m_images.push_back(toFrameSize(single));
       return true;
     }
-    // A file that a video reader opens may still yield no frame.
+    // A file that a video reader opens may still yield no frame. FFmpeg
+    // reads video files; the other back ends, tried in turn, would look for
+    // cameras too.
     cv::Mat first;
-    if (m_video.open(files[0]) && m_video.read(first))
+    if (m_video.open(files[0], cv::CAP_FFMPEG) && m_video.read(first))
     {
       m_videoPath = files[0];
       m_firstVideoFrame = toFrameSize(first);
