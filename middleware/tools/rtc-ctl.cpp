@@ -211,7 +211,7 @@ public:
     RTCRemote::CdrData data(static_cast<CORBA::ULong>(sample->bufSize()),
                             static_cast<CORBA::ULong>(sample->bufSize()),
                             static_cast<CORBA::Octet*>(sample->bufPtr()), false);
-    if (in->put(data) != RTCRemote::PUT_OK)
+    if (in->put("", 0, data) != RTCRemote::PUT_OK)
       throw Failure{path + " refused the value"};
   }
 
