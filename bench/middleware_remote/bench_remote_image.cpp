@@ -237,13 +237,12 @@ void BM_ImageThroughRemotePort(benchmark::State& state)
       state.SkipWithError("the link to the other process has ended");
       break;
     }
-    while (link->delivered() == taken && link->failures() == 0)
+    while (link->delivered() == taken && link->failures() + link->timeouts() == 0)
       std::this_thread::yield();
-    if (link->failures() != 0)
+    if (link->failures() + link->timeouts() != 0)
     {
       state.SkipWithError(
-          ("the in-port of the other process did not take the image: " + link->lastFailure())
-              .c_str());
+          ("the in-port of the other process did not take the image: " + link->describe()).c_str());
       break;
     }
   }

@@ -47,12 +47,17 @@ size_t InPortBase::waiting() const
 
 void InPortBase::push(const CdrSample& sample)
 {
-  queue(Waiting{sample, false, sample->bufSize()});
+  queue(Waiting{sample, false, sample->bufSize()}, std::string(), 0);
 }
 
-void InPortBase::queue(Waiting waiting)
+bool InPortBase::queue(Waiting waiting, const std::string& link, unsigned long long number)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_linkOrder.take(link, number))
+  {
+    ++m_dropped;
+    return false;
+  }
   m_bufferedBytes += waiting.bytes;
   m_buffer.push_back(std::move(waiting));
   while (m_buffer.size() > 1 &&
@@ -62,18 +67,24 @@ void InPortBase::queue(Waiting waiting)
     m_buffer.pop_front();
     ++m_dropped;
   }
+  return true;
 }
 
 bool InPortBase::pushForeign(const CdrSample& sample)
+{
+  return pushFromLink(sample, std::string(), 0) == Arrival::Queued;
+}
+
+InPortBase::Arrival InPortBase::pushFromLink(const CdrSample& sample, const std::string& link,
+                                             unsigned long long number)
 {
   size_t bytes = 0;
   if (!sample || !isWellFormed(*sample, m_typeCode, bytes))
   {
     reject();
-    return false;
+    return Arrival::Rejected;
   }
-  queue(Waiting{sample, true, bytes});
-  return true;
+  return queue(Waiting{sample, true, bytes}, link, number) ? Arrival::Queued : Arrival::Late;
 }
 
 void InPortBase::reject()

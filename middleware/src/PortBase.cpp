@@ -18,6 +18,9 @@ std::string Connection::describe() const
   const unsigned long failed = failures();
   if (failed != 0)
     text += " (" + std::to_string(failed) + " failed, last: " + lastFailure() + ")";
+  const unsigned long timedOut = timeouts();
+  if (timedOut != 0)
+    text += " (" + std::to_string(timedOut) + " timed out)";
   const unsigned long droppedSamples = dropped();
   if (droppedSamples != 0)
     text += " (" + std::to_string(droppedSamples) + " dropped)";

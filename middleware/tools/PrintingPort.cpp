@@ -133,7 +133,8 @@ char* PrintingPort::dataType()
   return CORBA::string_dup(m_type.id.c_str());
 }
 
-RTCRemote::PutResult PrintingPort::put(const RTCRemote::CdrData& data)
+RTCRemote::PutResult PrintingPort::put(const char* linkId, CORBA::ULongLong number,
+                                       const RTCRemote::CdrData& data)
 {
   cdrMemoryStream sample(data.length() + 8);
   sample.put_octet_array(data.get_buffer(), static_cast<int>(data.length()));
@@ -143,6 +144,8 @@ RTCRemote::PutResult PrintingPort::put(const RTCRemote::CdrData& data)
   std::lock_guard<std::mutex> lock(m_mutex);
   if ((m_count != 0 && m_printed >= m_count) || g_ending == kOutputLost)
     return RTCRemote::PUT_OK;
+  if (!m_linkOrder.take(linkId, number))
+    return RTCRemote::PUT_LATE;
   std::cout << line << std::endl;
   const std::string lost = standardOutputFailure();
   if (lost.empty())

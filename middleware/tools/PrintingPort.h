@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "DataTypeText.h"
+#include "rtm/LinkOrder.h"
 
 namespace RTC
 {
@@ -36,7 +37,9 @@ public:
 
   char* name() override;
   char* dataType() override;
-  RTCRemote::PutResult put(const RTCRemote::CdrData& data) override;
+  // A sample older than one printed from its link is left out.
+  RTCRemote::PutResult put(const char* linkId, CORBA::ULongLong number,
+                           const RTCRemote::CdrData& data) override;
   void attachWriter(RTCRemote::OutPortControl_ptr, const char*, const char*) override {}
   void detachWriter(const char*) override {}
 
@@ -44,6 +47,7 @@ private:
   const DataTypeText& m_type;
   const long m_count;
   long m_printed = 0;
+  LinkOrder m_linkOrder;
   std::mutex m_mutex;
   std::condition_variable m_done;
   PortableServer::ObjectId_var m_id;

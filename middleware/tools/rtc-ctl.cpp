@@ -280,7 +280,7 @@ public:
     const RTCRemote::PutResult result = askHostOf(ownerOf(path), [&] {
       try
       {
-        return in->put(data);
+        return in->put("", 0, data);
       }
       catch (const CORBA::MARSHAL& e)
       {

@@ -1,8 +1,10 @@
 // Data ports: every reader gets its own copy of each sample, in order, from a
 // bounded buffer; connections are checked, ended at both ends, and survive
-// many writers; a malformed message is refused and never read.
+// many writers; a malformed message is refused and never read, and a sample
+// older than one already taken from its link is dropped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -514,5 +516,80 @@ TEST(ForeignSamples, EveryRejectionIsCounted)
   EXPECT_EQ(reader.rejectedCount(), 5u);
   EXPECT_TRUE(reader.pushForeign(RTC::marshalSample(RTC::TimedLong{{0, 0}, 1})));
   EXPECT_EQ(reader.waiting(), 1u);
+}
+
+// A sample as the link that sent it numbered it.
+struct NumberedSample
+{
+  const char* link;
+  unsigned long long number;
+};
+
+struct LinkOrderCase
+{
+  const char* what;
+  std::vector<NumberedSample> arriving;  // in this order
+  std::vector<long> taken;               // the places in arriving (from 1) read
+};
+
+TEST(ForeignSamples, ASampleOlderThanOneTakenFromItsLinkIsDroppedAndCounted)
+{
+  const std::vector<LinkOrderCase> table{
+      {"in order", {{"a", 1}, {"a", 2}, {"a", 3}}, {1, 2, 3}},
+      {"one overtaken", {{"a", 2}, {"a", 1}, {"a", 3}}, {1, 3}},
+      {"several overtaken by the newest", {{"a", 4}, {"a", 1}, {"a", 3}, {"a", 2}}, {1}},
+      {"a number taken again", {{"a", 1}, {"a", 1}}, {1}},
+      {"numbers skipped", {{"a", 1}, {"a", 7}, {"a", 9}}, {1, 2, 3}},
+      {"two links count apart", {{"a", 5}, {"b", 1}, {"b", 2}, {"a", 6}}, {1, 2, 3, 4}},
+      {"a late one beside another link", {{"a", 2}, {"b", 1}, {"a", 1}, {"b", 2}}, {1, 2, 4}},
+      {"a new link after an old one", {{"old", 9}, {"new", 1}, {"new", 2}}, {1, 2, 3}},
+      {"no link", {{"", 0}, {"", 0}, {"a", 1}, {"", 0}}, {1, 2, 3, 4}},
+  };
+  for (const LinkOrderCase& row : table)
+  {
+    RTC::TimedLong value{};
+    RTC::InPort<RTC::TimedLong> reader("in", value);
+    for (size_t k = 0; k < row.arriving.size(); ++k)
+    {
+      const long place = static_cast<long>(k) + 1;
+      const bool late = std::find(row.taken.begin(), row.taken.end(), place) == row.taken.end();
+      EXPECT_EQ(reader.pushFromLink(
+                    RTC::marshalSample(RTC::TimedLong{{0, 0}, static_cast<CORBA::Long>(place)}),
+                    row.arriving[k].link, row.arriving[k].number),
+                late ? RTC::InPortBase::Arrival::Late : RTC::InPortBase::Arrival::Queued)
+          << row.what << ", sample " << place;
+    }
+    std::vector<long> read;
+    while (reader.read())
+      read.push_back(value.data);
+    EXPECT_EQ(read, row.taken) << row.what;
+    EXPECT_EQ(reader.droppedCount(), row.arriving.size() - row.taken.size()) << row.what;
+  }
+}
+
+TEST(ForeignSamples, RacingCallsOfOneLinkAreQueuedInTheOrderOfTheirNumbers)
+{
+  const long kSamples = 20000;
+  RTC::TimedLong value{};
+  RTC::InPort<RTC::TimedLong> reader("in", value, kSamples, false, false, 0, 0);
+  // Two broker threads, each taking every other call of one link in order.
+  auto take = [&reader](long first) {
+    for (long n = first; n <= kSamples; n += 2)
+      reader.pushFromLink(RTC::marshalSample(RTC::TimedLong{{0, 0}, static_cast<CORBA::Long>(n)}),
+                          "link", static_cast<unsigned long long>(n));
+  };
+  std::thread odd(take, 1);
+  std::thread even(take, 2);
+  odd.join();
+  even.join();
+
+  std::vector<long> read;
+  while (reader.read())
+    read.push_back(value.data);
+  ASSERT_FALSE(read.empty());
+  for (size_t k = 1; k < read.size(); ++k)
+    ASSERT_LT(read[k - 1], read[k]) << "sample " << k << " of " << read.size();
+  EXPECT_EQ(read.back(), kSamples);
+  EXPECT_EQ(read.size() + reader.droppedCount(), static_cast<size_t>(kSamples));
 }
 }  // namespace

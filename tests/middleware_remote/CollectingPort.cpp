@@ -17,7 +17,7 @@ public:
 
   char* name() override { return CORBA::string_dup("test.collector"); }
   char* dataType() override { return CORBA::string_dup(m_dataType.c_str()); }
-  RTCRemote::PutResult put(const RTCRemote::CdrData& data) override
+  RTCRemote::PutResult put(const char*, CORBA::ULongLong, const RTCRemote::CdrData& data) override
   {
     auto sample = std::make_shared<cdrMemoryStream>(data.length() + 8);
     sample->put_octet_array(data.get_buffer(), static_cast<int>(data.length()));

@@ -1,5 +1,5 @@
 // Messages sent straight to an in-port object, as an out-port of another
-// process sends them.
+// process sends them, but on no link (as rtc-ctl inject sends them).
 #pragma once
 
 #include <rtm/idl/generated/Remote.hh>
@@ -24,7 +24,7 @@ inline RTCRemote::PutResult putBytes(RTCRemote::InPortControl_ptr port, Bytes by
 {
   const auto length = static_cast<CORBA::ULong>(bytes.size());
   RTCRemote::CdrData data(length, length, bytes.data(), false);
-  return port->put(data);
+  return port->put("", 0, data);
 }
 
 template <class DataType>

@@ -1,11 +1,17 @@
 // One of two readers' processes stopped (as Ctrl-Z stops it) under a running
 // writer: the writer keeps its period, the other reader gets every sample,
 // the stopped reader's link counts the samples it let go of and is kept, and
-// once the reader goes on it gets the newest samples again.
+// once the reader goes on it gets the newest samples again. The writes that
+// a stopped reader, an in-port or print, held up reach it in the order
+// written, the newest last, and the writer counts them as timed out, not
+// failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <memory>
 #include <regex>
+#include <thread>
 
 #include "CollectingPort.h"
 #include "RemoteSystem.h"
@@ -13,6 +19,8 @@
 namespace
 {
 using namespace remote_test;
+
+using middleware_test::kPatience;
 
 const int kRate = 20;  // Hz
 
@@ -75,5 +83,139 @@ TEST(StoppedReader, HoldsUpNeitherTheWriterNorItsOtherReader)
   const std::vector<RTC::TimedLong> all = other.waitForValues<RTC::TimedLong>(0);
   for (size_t k = 1; k < all.size(); ++k)
     ASSERT_EQ(all[k - 1].data + 1, all[k].data) << "value " << k;
+}
+
+// Writes 1 to 5 into A, an Echo, while the process of a reader of
+// A.TimedLong_out is stopped. Each write times out after the call time-out
+// (1 s), and the next goes out on a connection of its own: the reader goes
+// on with all of them waiting in its broker, which takes them at once.
+class HeldUpWrites : public ::testing::Test
+{
+protected:
+  static constexpr int kNewest = 5;
+
+  void SetUp() override { writerHost = &system.startHost("A", "Echo"); }
+
+  // 0, through the reader's link, before anything is stopped.
+  void writeZero() { ASSERT_TRUE(succeeded(system.ctl({"inject", "A.TimedLong_in", "0"}))); }
+
+  // Writes 1 to kNewest, 0.3 s apart, with reader stopped; resumes it once
+  // the writer's link to readerName ("instance.port") lists every write as
+  // timed out. The reader goes on however this ends: a stopped process
+  // would sit out the grace of SIGTERM when the system is taken down.
+  void writeWhileStopped(ChildProcess& reader, const std::string& readerName)
+  {
+    reader.suspend();
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    ::testing::AssertionResult written = ::testing::AssertionSuccess();
+    for (int value = 1; value <= kNewest && written; ++value)
+    {
+      std::this_thread::sleep_until(stoppedAt + (value - 1) * std::chrono::milliseconds(300));
+      written = succeeded(system.ctl({"inject", "A.TimedLong_in", std::to_string(value)}));
+    }
+    const std::string allTimedOut = readerName + " (" + std::to_string(kNewest) + " timed out)";
+    const bool held =
+        written && eventually([&] { return system.lists("A", "TimedLong_out", allTimedOut); });
+    reader.resume();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(held) << "waited for A to list " << allTimedOut << "; it lists:\n"
+                      << describe(system.ctl({"list"})) << writerHost->describe();
+  }
+
+  // Taken in the order written, the newest last; and the writer, whose
+  // writes were not lost, counts none as failed.
+  void expectInOrderNewestLast(const std::vector<long>& taken)
+  {
+    std::string text;
+    for (long value : taken)
+      text += " " + std::to_string(value);
+    std::cout << "taken:" << text << std::endl;
+    for (size_t k = 1; k < taken.size(); ++k)
+      EXPECT_LT(taken[k - 1], taken[k]) << "taken:" << text;
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.back(), kNewest) << "taken:" << text;
+    EXPECT_FALSE(system.lists("A", "TimedLong_out", "failed")) << describe(system.ctl({"list"}));
+  }
+
+  RemoteSystem system;
+  ChildProcess* writerHost = nullptr;
+};
+
+// The samples an in-port dropped unread.
+unsigned long droppedAt(RemoteSystem& system, const std::string& instance, const std::string& port)
+{
+  RTCRemote::ComponentControl_var control = system.component(instance);
+  RTCRemote::PortProfileList_var ports = control->ports();
+  for (CORBA::ULong i = 0; i < ports->length(); ++i)
+  {
+    if (port == ports[i].name.in())
+      return ports[i].dropped;
+  }
+  return 0;
+}
+
+TEST_F(HeldUpWrites, ReachAStoppedInPortInTheOrderWritten)
+{
+  ChildProcess& readerHost = system.startHost("B", "Echo");
+  ASSERT_TRUE(succeeded(system.ctl({"connect", "A.TimedLong_out", "B.TimedLong_in"})));
+  // What B forwards shows what it took, in the order it took it.
+  CollectingPort throughReader(RTC::dataTypeId<RTC::TimedLong>());
+  RTCRemote::OutPortControl_var readerOut = system.outPort("B", "TimedLong_out");
+  throughReader.connectFrom(readerOut);
+  ASSERT_NO_FATAL_FAILURE(writeZero());
+  ASSERT_EQ(throughReader.waitForValues<RTC::TimedLong>(1).size(), 1u)
+      << "waited for 0 to pass through A and B\n"
+      << writerHost->describe() << readerHost.describe();
+
+  ASSERT_NO_FATAL_FAILURE(writeWhileStopped(readerHost, "B.TimedLong_in"));
+
+  // Every value written, 0 included, either taken and forwarded by B or
+  // dropped there as late.
+  std::vector<long> taken;
+  unsigned long late = 0;
+  const bool settled = eventually([&] {
+    taken.clear();
+    for (const RTC::TimedLong& value : throughReader.waitForValues<RTC::TimedLong>(0))
+      taken.push_back(value.data);
+    late = droppedAt(system, "B", "TimedLong_in");
+    return taken.size() + late == static_cast<size_t>(kNewest) + 1;
+  });
+  ASSERT_TRUE(settled) << "waited for B to take or drop all of 0 to " << kNewest << "; it took "
+                       << taken.size() << " and dropped " << late << "\n"
+                       << readerHost.describe() << writerHost->describe();
+  expectInOrderNewestLast(taken);
+}
+
+TEST_F(HeldUpWrites, ReachAStoppedPrintInTheOrderWritten)
+{
+  std::unique_ptr<ChildProcess> printer = system.startCtl({"print", "A.TimedLong_out"});
+  ASSERT_TRUE(system.waitForConnection("A", "TimedLong_out", "rtc-ctl.print"))
+      << printer->describe();
+  ASSERT_NO_FATAL_FAILURE(writeZero());
+  ASSERT_TRUE(eventually([&] { return occurrences(printer->output(), "\n") >= 1; }))
+      << "waited for print to print 0\n"
+      << printer->describe();
+
+  ASSERT_NO_FATAL_FAILURE(writeWhileStopped(*printer, "rtc-ctl.print"));
+
+  const std::regex line("\\] (-?[0-9]+)\n");
+  std::vector<long> printed;
+  const auto readPrinted = [&] {
+    printed.clear();
+    const std::string output = printer->output();
+    for (auto match = std::sregex_iterator(output.begin(), output.end(), line);
+         match != std::sregex_iterator(); ++match)
+      printed.push_back(std::stol((*match)[1]));
+  };
+  const bool newestPrinted = eventually([&] {
+    readPrinted();
+    return std::find(printed.begin(), printed.end(), kNewest) != printed.end();
+  });
+  printer->interrupt();
+  EXPECT_EQ(0, printer->wait(kPatience)) << printer->describe();
+  ASSERT_TRUE(newestPrinted) << "waited for print to print " << kNewest << "\n"
+                             << printer->describe();
+  readPrinted();
+  expectInOrderNewestLast(printed);
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 
+#include "rtm/LinkOrder.h"
 #include "rtm/PortBase.h"
 
 namespace RTC
@@ -33,6 +34,16 @@ public:
   // value of this port's type; a sample that is not is counted and dropped.
   bool pushForeign(const CdrSample& sample);
 
+  enum class Arrival
+  {
+    Queued,
+    Rejected,  // not one value of the port's type
+    Late       // older than a sample already taken from its link
+  };
+  // pushForeign for the sample numbered number on link (see LinkOrder); a
+  // late one is dropped and counted with the dropped samples.
+  Arrival pushFromLink(const CdrSample& sample, const std::string& link, unsigned long long number);
+
   unsigned long droppedCount() const { return m_dropped; }
   unsigned long rejectedCount() const { return m_rejected; }
 
@@ -48,13 +59,15 @@ protected:
   void reject();
 
 private:
-  void queue(Waiting waiting);
+  // False, with the sample dropped, when it is late on its link.
+  bool queue(Waiting waiting, const std::string& link, unsigned long long number);
 
   const CORBA::TypeCode_var m_typeCode;
   const size_t m_bufferLength;
   const size_t m_bufferBytes;
   mutable std::mutex m_mutex;
   std::deque<Waiting> m_buffer;
+  LinkOrder m_linkOrder;
   size_t m_bufferedBytes = 0;
   std::atomic<unsigned long> m_dropped{0};
   std::atomic<unsigned long> m_rejected{0};

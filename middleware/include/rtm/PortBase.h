@@ -26,14 +26,16 @@ public:
   // Deliveries that failed since the link was made, and why the last did.
   virtual unsigned long failures() const { return 0; }
   virtual std::string lastFailure() const { return std::string(); }
+  // Deliveries the reader did not answer in time: they may still arrive.
+  virtual unsigned long timeouts() const { return 0; }
   // Samples let go of unsent because the reader fell behind.
   virtual unsigned long dropped() const { return 0; }
 
   const std::string& id() const { return m_id; }
   const std::string& writerName() const { return m_writer; }
   const std::string& readerName() const { return m_reader; }
-  // "writer.port -> reader.port", with the failures and dropped samples if
-  // there were any.
+  // "writer.port -> reader.port", with the failures, time-outs and dropped
+  // samples if there were any.
   std::string describe() const;
 
   // A new id, unique across processes and hosts.

@@ -76,12 +76,19 @@ public:
     return CORBA::string_dup(
         with([](InPortBase& p) { return p.dataType(); }, std::string()).c_str());
   }
-  RTCRemote::PutResult put(const RTCRemote::CdrData& data) override
+  RTCRemote::PutResult put(const char* linkId, CORBA::ULongLong number,
+                           const RTCRemote::CdrData& data) override
   {
     CdrSample sample = adoptReceivedBytes(const_cast<RTCRemote::CdrData&>(data));
+    const std::string link = linkId;
     return with(
-        [&sample](InPortBase& p) {
-          return p.pushForeign(sample) ? RTCRemote::PUT_OK : RTCRemote::PUT_REJECTED;
+        [&](InPortBase& p) {
+          switch (p.pushFromLink(sample, link, number))
+          {
+            case InPortBase::Arrival::Queued: return RTCRemote::PUT_OK;
+            case InPortBase::Arrival::Rejected: return RTCRemote::PUT_REJECTED;
+            default: return RTCRemote::PUT_LATE;
+          }
         },
         RTCRemote::PUT_GONE);
   }

@@ -40,9 +40,10 @@ bool RemoteConnection::deliver(const CdrSample& sample)
 
 void RemoteConnection::send()
 {
+  unsigned long long sent = 0;
   while (CdrSample sample = m_outgoing.pop())
   {
-    if (put(*sample))
+    if (put(++sent, *sample))
     {
       // May be the last to hold the link once the port has let go of it.
       std::shared_ptr<RemoteConnection> self = shared_from_this();
@@ -54,7 +55,7 @@ void RemoteConnection::send()
   }
 }
 
-bool RemoteConnection::put(const cdrMemoryStream& sample)
+bool RemoteConnection::put(unsigned long long number, const cdrMemoryStream& sample)
 {
   // Lends the marshalled bytes to the call instead of copying them.
   RTCRemote::CdrData data(static_cast<CORBA::ULong>(sample.bufSize()),
@@ -62,10 +63,14 @@ bool RemoteConnection::put(const cdrMemoryStream& sample)
                           static_cast<CORBA::Octet*>(sample.bufPtr()), false);
   try
   {
-    switch (m_reader->put(data))
+    switch (m_reader->put(id().c_str(), number, data))
     {
       case RTCRemote::PUT_OK:
         ++m_delivered;
+        m_loss.reached();
+        return false;
+      case RTCRemote::PUT_LATE:
+        // A newer sample got there first.
         m_loss.reached();
         return false;
       case RTCRemote::PUT_REJECTED:
@@ -76,6 +81,13 @@ bool RemoteConnection::put(const cdrMemoryStream& sample)
         recordFailure("the in-port is gone");
         return m_loss.missed(std::chrono::steady_clock::now());
     }
+  }
+  catch (const CORBA::TIMEOUT& e)
+  {
+    // Not lost: a call that timed out may be on its way, and a reader that
+    // was only slow or stopped takes it later.
+    ++m_timeouts;
+    return m_loss.failed(e, std::chrono::steady_clock::now());
   }
   catch (const CORBA::Exception& e)
   {

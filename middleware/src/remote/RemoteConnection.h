@@ -28,6 +28,7 @@ public:
   void disconnect() override;
   unsigned long failures() const override;
   std::string lastFailure() const override;
+  unsigned long timeouts() const override { return m_timeouts; }
   unsigned long dropped() const override { return m_outgoing.dropped(); }
   // Samples the reader has taken.
   unsigned long delivered() const { return m_delivered; }
@@ -37,8 +38,9 @@ private:
                    const std::string& readerName);
   // The sender: hands the queued samples over one by one.
   void send();
-  // One call to the reader; true once the reader is given up as gone.
-  bool put(const cdrMemoryStream& sample);
+  // One call to the reader, the sample numbered number on this link; true
+  // once the reader is given up as gone.
+  bool put(unsigned long long number, const cdrMemoryStream& sample);
   void recordFailure(const std::string& why);
   // Detaches from the writer and stops the sender, after it has handed over
   // the samples waiting if asked to; false when that was done already. The
@@ -50,6 +52,7 @@ private:
   RTCRemote::InPortControl_var m_reader;
   unsigned long m_failures = 0;
   std::string m_lastFailure;
+  std::atomic<unsigned long> m_timeouts{0};
   std::atomic<unsigned long> m_delivered{0};
   OutgoingQueue m_outgoing;
   PeerLoss m_loss;  // the sender's own
