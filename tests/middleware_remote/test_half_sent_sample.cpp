@@ -10,9 +10,9 @@
 #include <iostream>
 
 #include "CollectingPort.h"
+#include "HalfSentImage.h"
 #include "PortReservation.h"
 #include "RemoteSystem.h"
-#include "SocketQueues.h"
 #include "ThrottledRelay.h"
 
 namespace
@@ -51,34 +51,6 @@ public:
   ImageLink(const ImageLink&) = delete;
   ImageLink& operator=(const ImageLink&) = delete;
 
-  // Writes a 14.5 MB image from W and stops W once some of it has reached
-  // E, then lets E read all that came, so that E waits for the rest. False
-  // when the machine's socket buffers took the whole image at once.
-  bool sendHalfAnImage()
-  {
-    const unsigned long imageBytes = 3ul * 2200 * 2200;
-    const unsigned long someOfTheImage = 16 * 1024;
-    // E is stopped meanwhile, so that the image backs up in W.
-    reader->suspend();
-    const ToolResult injected = system.ctl({"inject", "W.CameraImage_in", "2200x2200:7"});
-    EXPECT_TRUE(succeeded(injected));
-    EXPECT_TRUE(eventually([&] {
-      return queuedBytes(writer->pid(), reader->pid()).unread >= someOfTheImage;
-    })) << "waited for W to send E "
-        << someOfTheImage << " bytes of the image; "
-        << queuedBytes(writer->pid(), reader->pid()).unread << " came\n"
-        << writer->describe() << reader->describe();
-    writer->suspend();
-    const QueuedBytes sent = queuedBytes(writer->pid(), reader->pid());
-    reader->resume();
-    EXPECT_TRUE(eventually([&] {
-      const QueuedBytes left = queuedBytes(writer->pid(), reader->pid());
-      return left.unread == 0 && left.unsent == 0;
-    })) << "waited for E to read what W sent\n"
-        << reader->describe();
-    return sent.unread + sent.unsent < imageBytes;
-  }
-
   RemoteSystem system;
   ChildProcess* reader = nullptr;
   ChildProcess* writer = nullptr;
@@ -103,7 +75,7 @@ TEST(HalfSentSample, AHostAskedToStopEndsInBoundedTimeAndGivesTheSampleUp)
   {
     SCOPED_TRACE(row.name);
     ImageLink link;
-    if (!link.sendHalfAnImage())
+    if (!sendHalfAnImage(link.system, "W.CameraImage_in", *link.writer, *link.reader))
       GTEST_SKIP() << "this machine's socket buffers took the whole image at once";
     ASSERT_FALSE(::testing::Test::HasFailure());
 
@@ -129,7 +101,7 @@ TEST(HalfSentSample, AWriterThatGoesOnAfterAStopDeliversTheWholeSample)
   CollectingPort forwarded(RTC::dataTypeId<RTC::CameraImage>());
   RTCRemote::OutPortControl_var readerOut = link.system.outPort("E", "CameraImage_out");
   forwarded.connectFrom(readerOut);
-  if (!link.sendHalfAnImage())
+  if (!sendHalfAnImage(link.system, "W.CameraImage_in", *link.writer, *link.reader))
     GTEST_SKIP() << "this machine's socket buffers took the whole image at once";
   ASSERT_FALSE(::testing::Test::HasFailure());
 

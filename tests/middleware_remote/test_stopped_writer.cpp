@@ -7,8 +7,8 @@
 #include <iostream>
 #include <regex>
 
+#include "HalfSentImage.h"
 #include "RemoteSystem.h"
-#include "SocketQueues.h"
 
 namespace
 {
@@ -140,30 +140,10 @@ TEST_F(StoppedWriter, PrintEndsAtOnceOnAnInterruptWhileASampleIsHalfSent)
   ASSERT_TRUE(system.waitForConnection("E", "CameraImage_out", "rtc-ctl.print"))
       << printer->describe();
 
-  // print is stopped too, so that the sample, 14.5 MB, backs up in the
-  // writer; the writer is stopped as soon as some of it is on its way, far
-  // more than any answer to print's own questions.
-  const unsigned long sampleBytes = 3ul * 2200 * 2200;
-  const unsigned long someOfTheSample = 16 * 1024;
-  printer->suspend();
-  ASSERT_TRUE(succeeded(system.ctl({"inject", "E.CameraImage_in", "2200x2200:7"})));
-  ASSERT_TRUE(eventually([&] {
-    return queuedBytes(writer->pid(), printer->pid()).unread >= someOfTheSample;
-  })) << "waited for the writer to send print "
-      << someOfTheSample << " bytes of the sample; "
-      << queuedBytes(writer->pid(), printer->pid()).unread << " came\n"
-      << writer->describe() << printer->describe();
-  writer->suspend();
-  const QueuedBytes sent = queuedBytes(writer->pid(), printer->pid());
-  if (sent.unread + sent.unsent >= sampleBytes)
+  const bool halfSent = sendHalfAnImage(system, "E.CameraImage_in", *writer, *printer);
+  ASSERT_FALSE(HasFailure());
+  if (!halfSent)
     GTEST_SKIP() << "this machine's socket buffers took the whole sample at once";
-
-  printer->resume();
-  ASSERT_TRUE(eventually([&] {
-    const QueuedBytes left = queuedBytes(writer->pid(), printer->pid());
-    return left.unread == 0 && left.unsent == 0;
-  })) << "waited for print to read what the writer sent\n"
-      << printer->describe();
 
   expectEndOn(kSigint, "with a sample half sent");
 }
