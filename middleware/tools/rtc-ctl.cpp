@@ -171,7 +171,7 @@ public:
     {
       if (!found.failure.empty())
       {
-        std::cout << found.path << "  (not answering: " << found.failure << ")\n";
+        printLine(found.path + "  (not answering: " + found.failure + ")");
         continue;
       }
       // Every answer first, so that a component that stops answering half
