@@ -220,7 +220,7 @@ std::shared_ptr<RTC::RemoteConnection> connectTo(RTC::OutPortBase& out, const Si
 {
   CORBA::Object_var object = RTC::orb()->string_to_object(sinks.portReference.c_str());
   RTCRemote::InPortControl_var reader = RTCRemote::InPortControl::_narrow(object);
-  return RTC::RemoteConnection::create(out, reader, "ImageSink.in");
+  return RTC::RemoteConnection::create(out, reader, "ImageSink.in", reader->maxMessageBytes());
 }
 
 void BM_ImageThroughRemotePort(benchmark::State& state)

@@ -136,10 +136,27 @@ char* PrintingPort::dataType()
 RTCRemote::PutResult PrintingPort::put(const char* linkId, CORBA::ULongLong number,
                                        const RTCRemote::CdrData& data)
 {
-  cdrMemoryStream sample(data.length() + 8);
-  sample.put_octet_array(data.get_buffer(), static_cast<int>(data.length()));
+  return print(adoptReceivedBytes(const_cast<RTCRemote::CdrData&>(data)), linkId, number);
+}
+
+RTCRemote::PutResultList* PrintingPort::putPieces(const char* linkId,
+                                                  const RTCRemote::SamplePieceList& pieces)
+{
+  return m_assembly.take(linkId, pieces,
+                         [this](const CdrSample& sample, const std::string& link,
+                                unsigned long long number) { return print(sample, link, number); });
+}
+
+CORBA::ULong PrintingPort::maxMessageBytes()
+{
+  return omniORB::giopMaxMsgSize();
+}
+
+RTCRemote::PutResult PrintingPort::print(const CdrSample& sample, const std::string& linkId,
+                                         unsigned long long number)
+{
   std::string line;
-  if (!m_type.print(sample, line))
+  if (!sample || !m_type.print(*sample, line))
     return RTCRemote::PUT_REJECTED;
   std::lock_guard<std::mutex> lock(m_mutex);
   if ((m_count != 0 && m_printed >= m_count) || g_ending == kOutputLost)

@@ -11,6 +11,7 @@
 
 #include "DataTypeText.h"
 #include "rtm/LinkOrder.h"
+#include "rtm/PieceAssembly.h"
 
 namespace RTC
 {
@@ -40,14 +41,22 @@ public:
   // A sample older than one printed from its link is left out.
   RTCRemote::PutResult put(const char* linkId, CORBA::ULongLong number,
                            const RTCRemote::CdrData& data) override;
+  RTCRemote::PutResultList* putPieces(const char* linkId,
+                                      const RTCRemote::SamplePieceList& pieces) override;
+  CORBA::ULong maxMessageBytes() override;
   void attachWriter(RTCRemote::OutPortControl_ptr, const char*, const char*) override {}
   void detachWriter(const char*) override {}
 
 private:
+  // Prints a whole sample, numbered number on its link.
+  RTCRemote::PutResult print(const CdrSample& sample, const std::string& linkId,
+                             unsigned long long number);
+
   const DataTypeText& m_type;
   const long m_count;
   long m_printed = 0;
   LinkOrder m_linkOrder;
+  PieceAssembly m_assembly;
   std::mutex m_mutex;
   std::condition_variable m_done;
   PortableServer::ObjectId_var m_id;

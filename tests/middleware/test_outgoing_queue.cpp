@@ -1,5 +1,6 @@
-// The queue of a link to another process: bounded by count and by bytes, it
-// drops the oldest samples and counts them, keeps the newest however large,
+// The queue of a link to another process: bounded by count, by bytes and by
+// how long a sample waits, it drops the oldest samples and counts them,
+// keeps the newest however large or old,
 // wakes its sender for each sample and when it closes, and on an orderly
 // end still hands out what waits.
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 namespace
 {
+const std::chrono::milliseconds kNoWaitBound = std::chrono::hours(1);
+
 RTC::CdrSample sampleOfSize(size_t bytes)
 {
   auto sample = std::make_shared<cdrMemoryStream>(bytes + 8);
@@ -41,7 +44,7 @@ TEST(OutgoingQueue, DropsTheOldestBeyondEitherBoundAndCountsThem)
   };
   for (const Bounds& row : table)
   {
-    RTC::OutgoingQueue queue(row.maxSamples, row.maxBytes);
+    RTC::OutgoingQueue queue(row.maxSamples, row.maxBytes, kNoWaitBound);
     for (size_t size : row.pushed)
       ASSERT_TRUE(queue.push(sampleOfSize(size))) << row.what;
     std::vector<size_t> left;
@@ -54,7 +57,7 @@ TEST(OutgoingQueue, DropsTheOldestBeyondEitherBoundAndCountsThem)
 
 TEST(OutgoingQueue, ASenderWaitsForTheNextSampleAndIsWokenWhenItCloses)
 {
-  RTC::OutgoingQueue queue(4, 1000);
+  RTC::OutgoingQueue queue(4, 1000, kNoWaitBound);
   auto next = std::async(std::launch::async, [&] { return queue.pop(); });
   const RTC::CdrSample sample = sampleOfSize(5);
   ASSERT_TRUE(queue.push(sample));
@@ -74,7 +77,7 @@ TEST(OutgoingQueue, AnOrderlyEndHandsOutWhatWaitsUntilItsDeadline)
   for (const auto& deadline : {later, earlier})
   {
     const bool inTime = deadline == later;
-    RTC::OutgoingQueue queue(4, 1000);
+    RTC::OutgoingQueue queue(4, 1000, kNoWaitBound);
     const RTC::CdrSample first = sampleOfSize(1);
     const RTC::CdrSample second = sampleOfSize(2);
     ASSERT_TRUE(queue.push(first));
@@ -88,5 +91,22 @@ TEST(OutgoingQueue, AnOrderlyEndHandsOutWhatWaitsUntilItsDeadline)
     }
     EXPECT_EQ(nullptr, queue.pop()) << inTime;
   }
+}
+
+TEST(OutgoingQueue, HandsOutNoSampleThatWaitedTooLongButTheNewest)
+{
+  // Every sample has waited long enough the moment it is queued.
+  RTC::OutgoingQueue queue(10, 1000, std::chrono::milliseconds(0));
+  const RTC::CdrSample newest = sampleOfSize(3);
+  for (const RTC::CdrSample& sample : {sampleOfSize(1), sampleOfSize(2), newest})
+    ASSERT_TRUE(queue.push(sample));
+  EXPECT_EQ(newest, queue.popIfAny());
+  EXPECT_EQ(2u, queue.dropped());
+  EXPECT_EQ(nullptr, queue.popIfAny());
+
+  const RTC::CdrSample alone = sampleOfSize(4);
+  ASSERT_TRUE(queue.push(alone));
+  EXPECT_EQ(alone, queue.pop());
+  EXPECT_EQ(2u, queue.dropped());
 }
 }  // namespace

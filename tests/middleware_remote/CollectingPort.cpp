@@ -7,6 +7,7 @@
 
 #include "Eventually.h"
 #include "rtm/Orb.h"
+#include "rtm/PieceAssembly.h"
 
 namespace remote_test
 {
@@ -19,13 +20,16 @@ public:
   char* dataType() override { return CORBA::string_dup(m_dataType.c_str()); }
   RTCRemote::PutResult put(const char*, CORBA::ULongLong, const RTCRemote::CdrData& data) override
   {
-    auto sample = std::make_shared<cdrMemoryStream>(data.length() + 8);
-    sample->put_octet_array(data.get_buffer(), static_cast<int>(data.length()));
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_samples.push_back(sample);
-    m_arrived.notify_all();
-    return RTCRemote::PUT_OK;
+    return keep(RTC::adoptReceivedBytes(const_cast<RTCRemote::CdrData&>(data)));
   }
+  RTCRemote::PutResultList* putPieces(const char* linkId,
+                                      const RTCRemote::SamplePieceList& pieces) override
+  {
+    return m_assembly.take(linkId, pieces,
+                           [this](const RTC::CdrSample& sample, const std::string&,
+                                  unsigned long long) { return keep(sample); });
+  }
+  CORBA::ULong maxMessageBytes() override { return omniORB::giopMaxMsgSize(); }
   void attachWriter(RTCRemote::OutPortControl_ptr, const char*, const char*) override {}
   void detachWriter(const char*) override {}
 
@@ -37,7 +41,18 @@ public:
   }
 
 private:
+  RTCRemote::PutResult keep(const RTC::CdrSample& sample)
+  {
+    if (!sample)
+      return RTCRemote::PUT_REJECTED;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_samples.push_back(sample);
+    m_arrived.notify_all();
+    return RTCRemote::PUT_OK;
+  }
+
   const std::string m_dataType;
+  RTC::PieceAssembly m_assembly;
   std::mutex m_mutex;
   std::condition_variable m_arrived;
   std::vector<RTC::CdrSample> m_samples;

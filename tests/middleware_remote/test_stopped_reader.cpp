@@ -3,8 +3,8 @@
 // the stopped reader's link counts the samples it let go of and is kept, and
 // once the reader goes on it gets the newest samples again. The writes that
 // a stopped reader, an in-port or print, held up reach it in the order
-// written, the newest last, and the writer counts them as timed out, not
-// failed.
+// written, the newest last; the writer counts the one it sent unanswered as
+// timed out and those that waited too long as dropped, none as failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,9 +86,11 @@ TEST(StoppedReader, HoldsUpNeitherTheWriterNorItsOtherReader)
 }
 
 // Writes 1 to 5 into A, an Echo, while the process of a reader of
-// A.TimedLong_out is stopped. Each write times out after the call time-out
-// (1 s), and the next goes out on a connection of its own: the reader goes
-// on with all of them waiting in its broker, which takes them at once.
+// A.TimedLong_out is stopped. The first write goes out and times out after
+// the call time-out (1 s); the link then only asks whether the reader
+// answers, and the later writes wait, those older than the call time-out
+// dropped. The reader goes on with the first write waiting in its broker,
+// then gets the newest.
 class HeldUpWrites : public ::testing::Test
 {
 protected:
@@ -100,11 +102,13 @@ protected:
   void writeZero() { ASSERT_TRUE(succeeded(system.ctl({"inject", "A.TimedLong_in", "0"}))); }
 
   // Writes 1 to kNewest, 0.3 s apart, with reader stopped; resumes it once
-  // the writer's link to readerName ("instance.port") lists every write as
-  // timed out. The reader goes on however this ends: a stopped process
-  // would sit out the grace of SIGTERM when the system is taken down.
+  // the writer's link to readerName ("instance.port") lists the write it
+  // sent as timed out. The reader goes on however this ends: a stopped
+  // process would sit out the grace of SIGTERM when the system is taken
+  // down.
   void writeWhileStopped(ChildProcess& reader, const std::string& readerName)
   {
+    m_readerName = readerName;
     reader.suspend();
     const auto stoppedAt = std::chrono::steady_clock::now();
     ::testing::AssertionResult written = ::testing::AssertionSuccess();
@@ -113,13 +117,34 @@ protected:
       std::this_thread::sleep_until(stoppedAt + (value - 1) * std::chrono::milliseconds(300));
       written = succeeded(system.ctl({"inject", "A.TimedLong_in", std::to_string(value)}));
     }
-    const std::string allTimedOut = readerName + " (" + std::to_string(kNewest) + " timed out)";
-    const bool held =
-        written && eventually([&] { return system.lists("A", "TimedLong_out", allTimedOut); });
+    const std::string held = readerName + " (1 timed out)";
+    const bool heldUp =
+        written && eventually([&] { return linkText().find(held) != std::string::npos; });
     reader.resume();
     ASSERT_TRUE(written);
-    ASSERT_TRUE(held) << "waited for A to list " << allTimedOut << "; it lists:\n"
-                      << describe(system.ctl({"list"})) << writerHost->describe();
+    ASSERT_TRUE(heldUp) << "waited for A to list " << held << "; it lists:\n"
+                        << describe(system.ctl({"list"})) << writerHost->describe();
+  }
+
+  // The writer's line for the link to the stopped reader.
+  std::string linkText()
+  {
+    for (const std::string& text : system.connectionsOf("A", "TimedLong_out"))
+    {
+      if (text.find(m_readerName) != std::string::npos)
+        return text;
+    }
+    return "no link listed";
+  }
+
+  // The samples the writer's link dropped unsent.
+  unsigned long droppedByWriter()
+  {
+    std::smatch dropped;
+    const std::string text = linkText();
+    return std::regex_search(text, dropped, std::regex("\\(([0-9]+) dropped\\)"))
+               ? std::stoul(dropped[1])
+               : 0;
   }
 
   // Taken in the order written, the newest last; and the writer, whose
@@ -139,6 +164,9 @@ protected:
 
   RemoteSystem system;
   ChildProcess* writerHost = nullptr;
+
+private:
+  std::string m_readerName;
 };
 
 // The samples an in-port dropped unread.
@@ -169,19 +197,22 @@ TEST_F(HeldUpWrites, ReachAStoppedInPortInTheOrderWritten)
 
   ASSERT_NO_FATAL_FAILURE(writeWhileStopped(readerHost, "B.TimedLong_in"));
 
-  // Every value written, 0 included, either taken and forwarded by B or
-  // dropped there as late.
+  // Every value written, 0 included, either taken and forwarded by B,
+  // dropped there as late or dropped by the writer's link.
   std::vector<long> taken;
   unsigned long late = 0;
+  unsigned long unsent = 0;
   const bool settled = eventually([&] {
     taken.clear();
     for (const RTC::TimedLong& value : throughReader.waitForValues<RTC::TimedLong>(0))
       taken.push_back(value.data);
     late = droppedAt(system, "B", "TimedLong_in");
-    return taken.size() + late == static_cast<size_t>(kNewest) + 1;
+    unsent = droppedByWriter();
+    return taken.size() + late + unsent == static_cast<size_t>(kNewest) + 1;
   });
   ASSERT_TRUE(settled) << "waited for B to take or drop all of 0 to " << kNewest << "; it took "
-                       << taken.size() << " and dropped " << late << "\n"
+                       << taken.size() << ", dropped " << late << ", and A's link dropped "
+                       << unsent << "\n"
                        << readerHost.describe() << writerHost->describe();
   expectInOrderNewestLast(taken);
 }

@@ -2,8 +2,8 @@
 
 namespace RTC
 {
-OutgoingQueue::OutgoingQueue(size_t maxSamples, size_t maxBytes)
-    : m_maxSamples(maxSamples > 0 ? maxSamples : 1), m_maxBytes(maxBytes)
+OutgoingQueue::OutgoingQueue(size_t maxSamples, size_t maxBytes, std::chrono::milliseconds maxWait)
+    : m_maxSamples(maxSamples > 0 ? maxSamples : 1), m_maxBytes(maxBytes), m_maxWait(maxWait)
 {
 }
 
@@ -13,14 +13,10 @@ bool OutgoingQueue::push(const CdrSample& sample)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed)
       return false;
-    m_samples.push_back(sample);
+    m_samples.push_back({sample, std::chrono::steady_clock::now()});
     m_bytes += sample->bufSize();
     while (m_samples.size() > m_maxSamples || (m_bytes > m_maxBytes && m_samples.size() > 1))
-    {
-      m_bytes -= m_samples.front()->bufSize();
-      m_samples.pop_front();
-      ++m_dropped;
-    }
+      dropOldest();
   }
   m_changed.notify_one();
   return true;
@@ -30,17 +26,39 @@ CdrSample OutgoingQueue::pop()
 {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_changed.wait(lock, [this] { return m_closed || !m_samples.empty(); });
-  if (m_closed && std::chrono::steady_clock::now() >= m_handOutUntil)
+  return takeOldest();
+}
+
+CdrSample OutgoingQueue::popIfAny()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return takeOldest();
+}
+
+CdrSample OutgoingQueue::takeOldest()
+{
+  const auto now = std::chrono::steady_clock::now();
+  if (m_closed && now >= m_handOutUntil)
   {
     m_samples.clear();
     m_bytes = 0;
   }
+  // Handed over this late, a sample would only tell the reader of the past.
+  while (m_samples.size() > 1 && now - m_samples.front().since >= m_maxWait)
+    dropOldest();
   if (m_samples.empty())
     return nullptr;
-  CdrSample oldest = std::move(m_samples.front());
+  CdrSample oldest = std::move(m_samples.front().sample);
   m_samples.pop_front();
   m_bytes -= oldest->bufSize();
   return oldest;
+}
+
+void OutgoingQueue::dropOldest()
+{
+  m_bytes -= m_samples.front().sample->bufSize();
+  m_samples.pop_front();
+  ++m_dropped;
 }
 
 void OutgoingQueue::close()
@@ -61,6 +79,18 @@ void OutgoingQueue::closeAfter(std::chrono::steady_clock::time_point deadline)
     }
   }
   m_changed.notify_all();
+}
+
+bool OutgoingQueue::closed() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_closed;
+}
+
+bool OutgoingQueue::closesWithin(std::chrono::milliseconds wait)
+{
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, wait, [this] { return m_closed; });
 }
 
 unsigned long OutgoingQueue::dropped() const

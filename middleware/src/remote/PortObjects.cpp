@@ -7,35 +7,12 @@
 #include "RemoteConnection.h"
 #include "RemoteWriterLink.h"
 #include "rtm/Orb.h"
+#include "rtm/PieceAssembly.h"
 
 namespace RTC
 {
 namespace
 {
-// The bytes of a received message as a sample, without copying them: the
-// sample takes over the buffer that the broker unmarshalled them into.
-// (The broker's argument is its own, for this call only.)
-CdrSample adoptReceivedBytes(RTCRemote::CdrData& data)
-{
-  struct Adopted
-  {
-    Adopted(CORBA::Octet* buffer, CORBA::ULong length) : bytes(buffer), view(buffer, length) {}
-    ~Adopted() { RTCRemote::CdrData::freebuf(bytes); }
-    CORBA::Octet* bytes;
-    cdrMemoryStream view;
-  };
-  const CORBA::ULong length = data.length();
-  if (!data.release() || length == 0)
-  {
-    // A caller's own buffer, lent in a call within this process.
-    auto copy = std::make_shared<cdrMemoryStream>(length + 8);
-    copy->put_octet_array(data.get_buffer(), static_cast<int>(length));
-    return copy;
-  }
-  auto adopted = std::make_shared<Adopted>(data.get_buffer(true), length);
-  return CdrSample(adopted, &adopted->view);
-}
-
 // Holds a port for its object; the port may go at any time, after which
 // every call finds nothing.
 template <class Port>
@@ -79,19 +56,18 @@ public:
   RTCRemote::PutResult put(const char* linkId, CORBA::ULongLong number,
                            const RTCRemote::CdrData& data) override
   {
-    CdrSample sample = adoptReceivedBytes(const_cast<RTCRemote::CdrData&>(data));
-    const std::string link = linkId;
-    return with(
-        [&](InPortBase& p) {
-          switch (p.pushFromLink(sample, link, number))
-          {
-            case InPortBase::Arrival::Queued: return RTCRemote::PUT_OK;
-            case InPortBase::Arrival::Rejected: return RTCRemote::PUT_REJECTED;
-            default: return RTCRemote::PUT_LATE;
-          }
-        },
-        RTCRemote::PUT_GONE);
+    return handOver(adoptReceivedBytes(const_cast<RTCRemote::CdrData&>(data)), linkId, number);
   }
+  RTCRemote::PutResultList* putPieces(const char* linkId,
+                                      const RTCRemote::SamplePieceList& pieces) override
+  {
+    return m_assembly.take(
+        linkId, pieces,
+        [this](const CdrSample& sample, const std::string& link, unsigned long long number) {
+          return handOver(sample, link, number);
+        });
+  }
+  CORBA::ULong maxMessageBytes() override { return omniORB::giopMaxMsgSize(); }
   void attachWriter(RTCRemote::OutPortControl_ptr writer, const char* id,
                     const char* description) override
   {
@@ -113,6 +89,24 @@ public:
         remote->forget();
     }
   }
+
+private:
+  RTCRemote::PutResult handOver(const CdrSample& sample, const std::string& link,
+                                unsigned long long number)
+  {
+    return with(
+        [&](InPortBase& p) {
+          switch (p.pushFromLink(sample, link, number))
+          {
+            case InPortBase::Arrival::Queued: return RTCRemote::PUT_OK;
+            case InPortBase::Arrival::Rejected: return RTCRemote::PUT_REJECTED;
+            default: return RTCRemote::PUT_LATE;
+          }
+        },
+        RTCRemote::PUT_GONE);
+  }
+
+  PieceAssembly m_assembly;
 };
 
 class OutPortServant : public POA_RTCRemote::OutPortControl, public PortHolder<OutPortBase>
@@ -161,6 +155,7 @@ private:
     if (CORBA::is_nil(reader))
       return "no in-port given";
     std::string readerName, readerType;
+    size_t readerMessageBytes = 0;
     try
     {
       boundCalls(reader);
@@ -168,6 +163,7 @@ private:
       CORBA::String_var type = reader->dataType();
       readerName = name.in();
       readerType = type.in();
+      readerMessageBytes = reader->maxMessageBytes();
     }
     catch (const CORBA::Exception& e)
     {
@@ -182,7 +178,7 @@ private:
                    auto* local = dynamic_cast<InPortServant*>(servant.in()))
             linkId = connectLocally(out, *local, why);
           else
-            linkId = connectRemotely(out, reader, readerName);
+            linkId = connectRemotely(out, reader, readerName, readerMessageBytes);
           return true;
         },
         false);
@@ -208,9 +204,9 @@ private:
   }
 
   std::string connectRemotely(OutPortBase& out, RTCRemote::InPortControl_ptr reader,
-                              const std::string& readerName)
+                              const std::string& readerName, size_t readerMessageBytes)
   {
-    auto link = RemoteConnection::create(out, reader, readerName);
+    auto link = RemoteConnection::create(out, reader, readerName, readerMessageBytes);
     RTCRemote::OutPortControl_var self = _this();
     try
     {

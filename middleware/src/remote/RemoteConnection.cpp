@@ -1,5 +1,7 @@
 #include "RemoteConnection.h"
 
+#include <algorithm>
+
 #include "rtm/Orb.h"
 
 namespace RTC
@@ -11,23 +13,34 @@ namespace
 // from holding much memory.
 const size_t kMaxWaitingSamples = 64;
 const size_t kMaxWaitingBytes = 64 * 1024 * 1024;
+
+// Of the largest message, what the request's own header may take.
+size_t piecesCeiling(size_t messageBytes)
+{
+  return messageBytes - std::min<size_t>(messageBytes / 4, 64 * 1024);
+}
 }  // namespace
 
 std::shared_ptr<RemoteConnection> RemoteConnection::create(OutPortBase& writer,
                                                            RTCRemote::InPortControl_ptr reader,
-                                                           const std::string& readerName)
+                                                           const std::string& readerName,
+                                                           size_t readerMessageBytes)
 {
-  std::shared_ptr<RemoteConnection> link(new RemoteConnection(writer, reader, readerName));
+  std::shared_ptr<RemoteConnection> link(
+      new RemoteConnection(writer, reader, readerName, readerMessageBytes));
   writer.attach(link);
   return link;
 }
 
 RemoteConnection::RemoteConnection(OutPortBase& writer, RTCRemote::InPortControl_ptr reader,
-                                   const std::string& readerName)
+                                   const std::string& readerName, size_t readerMessageBytes)
     : Connection(newId(), writer.fullName(), readerName),
       m_writer(&writer),
       m_reader(RTCRemote::InPortControl::_duplicate(reader)),
-      m_outgoing(kMaxWaitingSamples, kMaxWaitingBytes),
+      m_outgoing(kMaxWaitingSamples, kMaxWaitingBytes, std::chrono::milliseconds(callTimeoutMs())),
+      m_cutter(m_outgoing),
+      m_budget(piecesCeiling(std::min<size_t>(readerMessageBytes, omniORB::giopMaxMsgSize())),
+               std::chrono::milliseconds(callTimeoutMs())),
       m_sender([this] { send(); })
 {
   boundCalls(m_reader.in());
@@ -40,10 +53,10 @@ bool RemoteConnection::deliver(const CdrSample& sample)
 
 void RemoteConnection::send()
 {
-  unsigned long long sent = 0;
-  while (CdrSample sample = m_outgoing.pop())
+  for (std::vector<SamplePiece> pieces = m_cutter.next(m_budget.bytes()); !pieces.empty();
+       pieces = m_cutter.next(m_budget.bytes()))
   {
-    if (put(++sent, *sample))
+    if (put(pieces))
     {
       // May be the last to hold the link once the port has let go of it.
       std::shared_ptr<RemoteConnection> self = shared_from_this();
@@ -55,45 +68,126 @@ void RemoteConnection::send()
   }
 }
 
-bool RemoteConnection::put(unsigned long long number, const cdrMemoryStream& sample)
+bool RemoteConnection::put(const std::vector<SamplePiece>& pieces)
 {
-  // Lends the marshalled bytes to the call instead of copying them.
-  RTCRemote::CdrData data(static_cast<CORBA::ULong>(sample.bufSize()),
-                          static_cast<CORBA::ULong>(sample.bufSize()),
-                          static_cast<CORBA::Octet*>(sample.bufPtr()), false);
+  RTCRemote::SamplePieceList list(static_cast<CORBA::ULong>(pieces.size()));
+  list.length(static_cast<CORBA::ULong>(pieces.size()));
+  size_t bytes = 0;
+  for (CORBA::ULong i = 0; i < list.length(); ++i)
+  {
+    const SamplePiece& piece = pieces[i];
+    list[i].number = piece.number;
+    list[i].size = static_cast<CORBA::ULong>(piece.sample->bufSize());
+    list[i].offset = static_cast<CORBA::ULong>(piece.offset);
+    // Lends the marshalled bytes to the call instead of copying them.
+    auto* begin = static_cast<CORBA::Octet*>(piece.sample->bufPtr()) + piece.offset;
+    const auto length = static_cast<CORBA::ULong>(piece.length);
+    list[i].data.replace(length, length, begin, false);
+    bytes += piece.length;
+  }
+  const auto start = std::chrono::steady_clock::now();
   try
   {
-    switch (m_reader->put(id().c_str(), number, data))
-    {
-      case RTCRemote::PUT_OK:
-        ++m_delivered;
-        m_loss.reached();
-        return false;
-      case RTCRemote::PUT_LATE:
-        // A newer sample got there first.
-        m_loss.reached();
-        return false;
-      case RTCRemote::PUT_REJECTED:
-        recordFailure("rejected by the reader");
-        m_loss.reached();
-        return false;
-      default:
-        recordFailure("the in-port is gone");
-        return m_loss.missed(std::chrono::steady_clock::now());
-    }
+    RTCRemote::PutResultList_var results = m_reader->putPieces(id().c_str(), list);
+    m_budget.carried(bytes, std::chrono::steady_clock::now() - start);
+    return count(pieces, results.in());
   }
   catch (const CORBA::TIMEOUT& e)
   {
-    // Not lost: a call that timed out may be on its way, and a reader that
-    // was only slow or stopped takes it later.
-    ++m_timeouts;
-    return m_loss.failed(e, std::chrono::steady_clock::now());
+    m_loss.reached();
+    if (e.completed() == CORBA::COMPLETED_NO)
+    {
+      // The reader took the bytes too slowly, or not at all.
+      m_budget.cut();
+      lose(pieces, "cut part way by the call time-out");
+      return false;
+    }
+    // Sent whole and not answered: a reader that was only slow or stopped
+    // takes it later. A sample that has more to come is lost all the same.
+    for (const SamplePiece& piece : pieces)
+    {
+      if (piece.last())
+        ++m_timeouts;
+    }
+    if (!pieces.back().last())
+      lose({pieces.back()}, "the reader stopped answering part way");
+    return waitForAnswer();
   }
   catch (const CORBA::Exception& e)
   {
-    recordFailure(failureText(e));
+    lose(pieces, failureText(e));
     return m_loss.failed(e, std::chrono::steady_clock::now());
   }
+}
+
+bool RemoteConnection::count(const std::vector<SamplePiece>& pieces,
+                             const RTCRemote::PutResultList& results)
+{
+  bool gone = false;
+  for (size_t i = 0; i < pieces.size(); ++i)
+  {
+    const SamplePiece& piece = pieces[i];
+    const RTCRemote::PutResult result =
+        i < results.length() ? results[static_cast<CORBA::ULong>(i)] : RTCRemote::PUT_REJECTED;
+    if (result == RTCRemote::PUT_OK)
+    {
+      if (piece.last())
+        ++m_delivered;
+      m_loss.reached();
+      continue;
+    }
+    // Only the last piece of a call can leave its sample unfinished.
+    if (!piece.last())
+      m_cutter.abandon();
+    if (result == RTCRemote::PUT_LATE)
+    {
+      // A newer sample got there first.
+      m_loss.reached();
+    }
+    else if (result == RTCRemote::PUT_REJECTED)
+    {
+      recordFailure("rejected by the reader");
+      m_loss.reached();
+    }
+    else
+    {
+      recordFailure("the in-port is gone");
+      gone = m_loss.missed(std::chrono::steady_clock::now());
+    }
+  }
+  return gone;
+}
+
+void RemoteConnection::lose(const std::vector<SamplePiece>& pieces, const std::string& why)
+{
+  for (size_t k = 0; k < pieces.size(); ++k)
+    recordFailure(why);
+  if (!pieces.back().last())
+    m_cutter.abandon();
+}
+
+bool RemoteConnection::waitForAnswer()
+{
+  const RTCRemote::SamplePieceList none;
+  while (!m_outgoing.closed())
+  {
+    try
+    {
+      RTCRemote::PutResultList_var results = m_reader->putPieces(id().c_str(), none);
+      m_loss.reached();
+      return false;
+    }
+    catch (const CORBA::Exception& e)
+    {
+      if (m_loss.failed(e, std::chrono::steady_clock::now()))
+        return true;
+      // A reader that refuses at once is asked again after a pause.
+      if (CORBA::TIMEOUT::_downcast(&e) == nullptr &&
+          m_outgoing.closesWithin(std::chrono::milliseconds(100)))
+        return false;
+    }
+  }
+  return false;
 }
 
 void RemoteConnection::recordFailure(const std::string& why)

@@ -1,6 +1,8 @@
 // Out-port side of a link to an in-port of another process. The writer only
-// queues each sample; the link's own sender hands it over, so that a slow,
-// stopped or dead reader never holds up the writer or its other readers.
+// queues each sample; the link's own sender hands them over, all that wait
+// in one call, so that a slow, stopped or dead reader never holds up the
+// writer or its other readers, and a distant one costs no round trip a
+// sample.
 #pragma once
 
 #include <rtm/idl/generated/Remote.hh>
@@ -9,9 +11,11 @@
 #include <mutex>
 #include <string>
 
+#include "CallBudget.h"
 #include "CallFailure.h"
 #include "LinkThread.h"
 #include "OutgoingQueue.h"
+#include "SampleCutter.h"
 #include "rtm/OutPortBase.h"
 
 namespace RTC
@@ -21,7 +25,8 @@ class RemoteConnection : public Connection, public std::enable_shared_from_this<
 public:
   static std::shared_ptr<RemoteConnection> create(OutPortBase& writer,
                                                   RTCRemote::InPortControl_ptr reader,
-                                                  const std::string& readerName);
+                                                  const std::string& readerName,
+                                                  size_t readerMessageBytes);
 
   // Queues the sample; false once the link has ended.
   bool deliver(const CdrSample& sample) override;
@@ -35,12 +40,20 @@ public:
 
 private:
   RemoteConnection(OutPortBase& writer, RTCRemote::InPortControl_ptr reader,
-                   const std::string& readerName);
-  // The sender: hands the queued samples over one by one.
+                   const std::string& readerName, size_t readerMessageBytes);
+  // The sender: hands the queued samples over, a call at a time.
   void send();
-  // One call to the reader, the sample numbered number on this link; true
-  // once the reader is given up as gone.
-  bool put(unsigned long long number, const cdrMemoryStream& sample);
+  // One call to the reader carrying pieces; true once the reader is given
+  // up as gone.
+  bool put(const std::vector<SamplePiece>& pieces);
+  // Counts what the reader answered for each piece; true as put() is.
+  bool count(const std::vector<SamplePiece>& pieces, const RTCRemote::PutResultList& results);
+  // Every sample with a piece in the call is lost, for why.
+  void lose(const std::vector<SamplePiece>& pieces, const std::string& why);
+  // After a call the reader did not answer in time: asks with empty calls
+  // until it answers, so that samples do not pile up unanswered in a
+  // stopped reader; true as put() is.
+  bool waitForAnswer();
   void recordFailure(const std::string& why);
   // Detaches from the writer and stops the sender, after it has handed over
   // the samples waiting if asked to; false when that was done already. The
@@ -55,7 +68,10 @@ private:
   std::atomic<unsigned long> m_timeouts{0};
   std::atomic<unsigned long> m_delivered{0};
   OutgoingQueue m_outgoing;
-  PeerLoss m_loss;  // the sender's own
+  // The sender's own.
+  SampleCutter m_cutter;
+  CallBudget m_budget;
+  PeerLoss m_loss;
   // Last: started once everything it uses is there.
   LinkThread m_sender;
 };

@@ -1,0 +1,100 @@
+#include "rtm/PieceAssembly.h"
+
+#include <algorithm>
+
+namespace RTC
+{
+// Far more links than write to one reader at a time.
+const size_t PieceAssembly::kLinksUnderWay = 16;
+
+CdrSample adoptReceivedBytes(RTCRemote::CdrData& data)
+{
+  struct Adopted
+  {
+    Adopted(CORBA::Octet* buffer, CORBA::ULong length) : bytes(buffer), view(buffer, length) {}
+    ~Adopted() { RTCRemote::CdrData::freebuf(bytes); }
+    CORBA::Octet* bytes;
+    cdrMemoryStream view;
+  };
+  const CORBA::ULong length = data.length();
+  if (!data.release() || length == 0)
+  {
+    // A caller's own buffer, lent in a call within this process.
+    auto copy = std::make_shared<cdrMemoryStream>(length + 8);
+    copy->put_octet_array(data.get_buffer(), static_cast<int>(length));
+    return copy;
+  }
+  auto adopted = std::make_shared<Adopted>(data.get_buffer(true), length);
+  return CdrSample(adopted, &adopted->view);
+}
+
+RTCRemote::PutResultList* PieceAssembly::take(const char* linkId,
+                                              const RTCRemote::SamplePieceList& pieces,
+                                              const SampleHandOver& handOver)
+{
+  const std::string link = linkId;
+  auto& received = const_cast<RTCRemote::SamplePieceList&>(pieces);
+  RTCRemote::PutResultList_var results = new RTCRemote::PutResultList(pieces.length());
+  results->length(pieces.length());
+  for (CORBA::ULong i = 0; i < pieces.length(); ++i)
+    results[i] = takePiece(link, received[i], handOver);
+  return results._retn();
+}
+
+RTCRemote::PutResult PieceAssembly::takePiece(const std::string& link,
+                                              RTCRemote::SamplePiece& piece,
+                                              const SampleHandOver& handOver)
+{
+  const bool whole = piece.offset == 0 && piece.data.length() == piece.size;
+  if (piece.size == 0 || piece.size > omniORB::giopMaxMsgSize())
+    return handOver(nullptr, link, piece.number);
+  if (whole)
+    return handOver(adoptReceivedBytes(piece.data), link, piece.number);
+  CdrSample sample;
+  bool fits = true;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sample = addPiece(link, piece, fits);
+  }
+  if (!fits)
+    return RTCRemote::PUT_LATE;
+  return sample ? handOver(sample, link, piece.number) : RTCRemote::PUT_OK;
+}
+
+CdrSample PieceAssembly::addPiece(const std::string& link, RTCRemote::SamplePiece& piece,
+                                  bool& fits)
+{
+  auto underWay = m_underWay.find(link);
+  if (piece.offset == 0)
+  {
+    // A newer sample, or the first: what was under way will not be finished.
+    if (underWay == m_underWay.end())
+    {
+      if (m_underWay.size() >= kLinksUnderWay)
+        forgetLeastRecent();
+      underWay = m_underWay.emplace(link, UnderWay{}).first;
+    }
+    underWay->second = UnderWay{piece.number, std::make_shared<cdrMemoryStream>(piece.size + 8), 0};
+  }
+  const size_t received = underWay == m_underWay.end() ? 0 : underWay->second.bytes->bufSize();
+  fits = underWay != m_underWay.end() && underWay->second.number == piece.number &&
+         piece.offset == received && received + piece.data.length() <= piece.size;
+  if (!fits)
+    return nullptr;
+  underWay->second.bytes->put_octet_array(piece.data.get_buffer(),
+                                          static_cast<int>(piece.data.length()));
+  underWay->second.touchedAt = ++m_touches;
+  if (underWay->second.bytes->bufSize() < piece.size)
+    return nullptr;
+  CdrSample sample = std::move(underWay->second.bytes);
+  m_underWay.erase(underWay);
+  return sample;
+}
+
+void PieceAssembly::forgetLeastRecent()
+{
+  m_underWay.erase(std::min_element(
+      m_underWay.begin(), m_underWay.end(),
+      [](const auto& a, const auto& b) { return a.second.touchedAt < b.second.touchedAt; }));
+}
+}  // namespace RTC
