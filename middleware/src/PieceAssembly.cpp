@@ -57,7 +57,7 @@ RTCRemote::PutResult PieceAssembly::takePiece(const std::string& link,
     sample = addPiece(link, piece, fits);
   }
   if (!fits)
-    return RTCRemote::PUT_LATE;
+    return RTCRemote::PUT_LOST;
   return sample ? handOver(sample, link, piece.number) : RTCRemote::PUT_OK;
 }
 

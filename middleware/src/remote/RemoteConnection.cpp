@@ -104,6 +104,7 @@ bool RemoteConnection::put(const std::vector<SamplePiece>& pieces)
     }
     // Sent whole and not answered: a reader that was only slow or stopped
     // takes it later. A sample that has more to come is lost all the same.
+    m_budget.cut();
     for (const SamplePiece& piece : pieces)
     {
       if (piece.last())
@@ -147,6 +148,11 @@ bool RemoteConnection::count(const std::vector<SamplePiece>& pieces,
     else if (result == RTCRemote::PUT_REJECTED)
     {
       recordFailure("rejected by the reader");
+      m_loss.reached();
+    }
+    else if (result == RTCRemote::PUT_LOST)
+    {
+      recordFailure("the reader missed a piece of it");
       m_loss.reached();
     }
     else
