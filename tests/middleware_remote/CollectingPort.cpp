@@ -23,6 +23,7 @@ public:
     sample->put_octet_array(data.get_buffer(), static_cast<int>(data.length()));
     std::lock_guard<std::mutex> lock(m_mutex);
     m_samples.push_back(sample);
+    m_arrivals.push_back(std::chrono::system_clock::now());
     m_arrived.notify_all();
     return RTCRemote::PUT_OK;
   }
@@ -36,11 +37,18 @@ public:
     return m_samples;
   }
 
+  std::vector<std::chrono::system_clock::time_point> arrivalTimes()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_arrivals;
+  }
+
 private:
   const std::string m_dataType;
   std::mutex m_mutex;
   std::condition_variable m_arrived;
   std::vector<RTC::CdrSample> m_samples;
+  std::vector<std::chrono::system_clock::time_point> m_arrivals;
 };
 
 CollectingPort::CollectingPort(const std::string& dataType) : m_servant(new Servant(dataType))
@@ -72,5 +80,10 @@ void CollectingPort::connectFrom(RTCRemote::OutPortControl_ptr writer)
 std::vector<RTC::CdrSample> CollectingPort::waitFor(size_t count)
 {
   return m_servant->waitFor(count);
+}
+
+std::vector<std::chrono::system_clock::time_point> CollectingPort::arrivalTimes()
+{
+  return m_servant->arrivalTimes();
 }
 }  // namespace remote_test
