@@ -40,6 +40,12 @@ public:
     return m_samples;
   }
 
+  std::vector<std::chrono::system_clock::time_point> arrivalTimes()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_arrivals;
+  }
+
 private:
   RTCRemote::PutResult keep(const RTC::CdrSample& sample)
   {
@@ -47,6 +53,7 @@ private:
       return RTCRemote::PUT_REJECTED;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_samples.push_back(sample);
+    m_arrivals.push_back(std::chrono::system_clock::now());
     m_arrived.notify_all();
     return RTCRemote::PUT_OK;
   }
@@ -56,6 +63,7 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_arrived;
   std::vector<RTC::CdrSample> m_samples;
+  std::vector<std::chrono::system_clock::time_point> m_arrivals;
 };
 
 CollectingPort::CollectingPort(const std::string& dataType) : m_servant(new Servant(dataType))
@@ -87,5 +95,10 @@ void CollectingPort::connectFrom(RTCRemote::OutPortControl_ptr writer)
 std::vector<RTC::CdrSample> CollectingPort::waitFor(size_t count)
 {
   return m_servant->waitFor(count);
+}
+
+std::vector<std::chrono::system_clock::time_point> CollectingPort::arrivalTimes()
+{
+  return m_servant->arrivalTimes();
 }
 }  // namespace remote_test

@@ -4,6 +4,7 @@
 
 #include <rtm/idl/generated/Remote.hh>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
   // The samples received so far, oldest first, once there are count of them
   // or the patience of eventually() has run out.
   std::vector<RTC::CdrSample> waitFor(size_t count);
+  // The wall-clock time each sample arrived, oldest first: the k-th is that
+  // of the k-th sample waitFor() gives.
+  std::vector<std::chrono::system_clock::time_point> arrivalTimes();
 
   // waitFor, each sample taken as a DataType; a sample that is none is
   // left out, which the count then shows.

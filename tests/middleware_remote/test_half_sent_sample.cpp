@@ -11,9 +11,9 @@
 
 #include "CollectingPort.h"
 #include "HalfSentImage.h"
+#include "LinkRelay.h"
 #include "PortReservation.h"
 #include "RemoteSystem.h"
-#include "ThrottledRelay.h"
 
 namespace
 {
@@ -118,7 +118,7 @@ TEST(HalfSentSample, ASampleThatArrivesSlowlyArrivesWhole)
 {
   // E listens on a port of its own and is reached through the relay.
   PortReservation readerPort;
-  ThrottledRelay relay(readerPort.port(), 300 * 1000);
+  LinkRelay relay(readerPort.port(), std::chrono::milliseconds(0), 300 * 1000);
   ImageLink link({"corba.endpoint:127.0.0.1:" + std::to_string(readerPort.port())},
                  {"-ORBendPointPublish", "giop:tcp:127.0.0.1:" + std::to_string(relay.port())});
 
