@@ -48,14 +48,18 @@ RTCRemote::PutResult PieceAssembly::takePiece(const std::string& link,
   const bool whole = piece.offset == 0 && piece.data.length() == piece.size;
   if (piece.size == 0 || piece.size > omniORB::giopMaxMsgSize())
     return handOver(nullptr, link, piece.number);
-  if (whole)
-    return handOver(adoptReceivedBytes(piece.data), link, piece.number);
   CdrSample sample;
   bool fits = true;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    sample = addPiece(link, piece, fits);
+    if (whole)
+      // A newer sample: what was under way will not be finished.
+      m_underWay.erase(link);
+    else
+      sample = addPiece(link, piece, fits);
   }
+  if (whole)
+    return handOver(adoptReceivedBytes(piece.data), link, piece.number);
   if (!fits)
     return RTCRemote::PUT_LOST;
   return sample ? handOver(sample, link, piece.number) : RTCRemote::PUT_OK;

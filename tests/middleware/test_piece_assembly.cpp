@@ -1,6 +1,6 @@
 // Putting a link's pieces back together on the reader's side: each completed
 // sample is handed over with its exact bytes, whole ones at once; a piece
-// that does not follow the one before it of its sample answers PUT_LATE and
+// that does not follow the one before it of its sample answers PUT_LOST and
 // hands nothing over; a sample declared too large (or empty) is handed over
 // as null; a new sample replaces the one under way on its link, and only so
 // many links keep one under way.
@@ -14,7 +14,7 @@
 
 namespace
 {
-using RTCRemote::PUT_LATE;
+using RTCRemote::PUT_LOST;
 using RTCRemote::PUT_OK;
 using RTCRemote::PUT_REJECTED;
 using RTCRemote::PutResult;
@@ -166,23 +166,23 @@ TEST(PieceAssembly, APieceThatDoesNotFollowTheOneBeforeItIsLate)
 {
   check({
       {"a gap",
-       {{"a", {{1, 3000, 0, 1000}}, {PUT_OK}}, {"a", {{1, 3000, 2000, 1000}}, {PUT_LATE}}},
+       {{"a", {{1, 3000, 0, 1000}}, {PUT_OK}}, {"a", {{1, 3000, 2000, 1000}}, {PUT_LOST}}},
        {}},
       {"a piece twice",
        {{"a",
          {{1, 3000, 0, 1000}, {1, 3000, 1000, 1000}, {1, 3000, 1000, 1000}},
-         {PUT_OK, PUT_OK, PUT_LATE}}},
+         {PUT_OK, PUT_OK, PUT_LOST}}},
        {}},
       {"the last piece first",
        {{"a",
          {{1, 3000, 2000, 1000}, {1, 3000, 0, 1000}, {1, 3000, 1000, 1000}},
-         {PUT_LATE, PUT_OK, PUT_OK}}},
+         {PUT_LOST, PUT_OK, PUT_OK}}},
        {}},
       {"a piece of another sample than the one under way",
-       {{"a", {{1, 3000, 0, 1000}}, {PUT_OK}}, {"a", {{2, 3000, 1000, 2000}}, {PUT_LATE}}},
+       {{"a", {{1, 3000, 0, 1000}}, {PUT_OK}}, {"a", {{2, 3000, 1000, 2000}}, {PUT_LOST}}},
        {}},
       {"a piece of another link's sample",
-       {{"a", {{1, 3000, 0, 1000}}, {PUT_OK}}, {"b", {{1, 3000, 1000, 2000}}, {PUT_LATE}}},
+       {{"a", {{1, 3000, 0, 1000}}, {PUT_OK}}, {"b", {{1, 3000, 1000, 2000}}, {PUT_LOST}}},
        {}},
   });
 }
@@ -207,13 +207,13 @@ TEST(PieceAssembly, ANewSampleReplacesTheOneUnderWay)
       {"a sample in pieces",
        {{"a", {{1, 3000, 0, 1000}}, {PUT_OK}},
         {"a", {{2, 2000, 0, 1000}}, {PUT_OK}},
-        {"a", {{1, 3000, 1000, 2000}}, {PUT_LATE}},
+        {"a", {{1, 3000, 1000, 2000}}, {PUT_LOST}},
         {"a", {{2, 2000, 1000, 1000}}, {kHandedOver}}},
        {{"a", 2, 2000}}},
       {"a whole sample",
        {{"a", {{1, 3000, 0, 1000}}, {PUT_OK}},
         {"a", {{2, 10, 0, 10}}, {kHandedOver}},
-        {"a", {{1, 3000, 1000, 2000}}, {PUT_LATE}}},
+        {"a", {{1, 3000, 1000, 2000}}, {PUT_LOST}}},
        {{"a", 2, 10}}},
   });
 }
@@ -237,7 +237,7 @@ TEST(PieceAssembly, OnlySoManyLinksKeepASampleUnderWayTheLeastRecentlyAddedToMak
   for (size_t k = 2; k <= links; ++k)
   {
     const bool forgotten = k == 2;
-    calls.push_back({link(k), {piece(k, 1000, 2000)}, {forgotten ? PUT_LATE : kHandedOver}});
+    calls.push_back({link(k), {piece(k, 1000, 2000)}, {forgotten ? PUT_LOST : kHandedOver}});
     if (!forgotten)
       handed.push_back({link(k), k, 3000});
   }
