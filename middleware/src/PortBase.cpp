@@ -4,9 +4,32 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iomanip>
+#include <random>
+#include <sstream>
 
 namespace RTC
 {
+namespace
+{
+// 128 random bits as hex, drawn once a process: host name and process id
+// alone repeat, in containers (each process the first of a PID namespace of
+// its own) and after a reboot, and a reader would take a new writer's link
+// for an old one's.
+const std::string& processToken()
+{
+  static const std::string token = [] {
+    std::random_device source;
+    std::ostringstream hex;
+    hex << std::hex << std::setfill('0');
+    for (int part = 0; part < 4; ++part)
+      hex << std::setw(8) << source();
+    return hex.str();
+  }();
+  return token;
+}
+}  // namespace
+
 Connection::Connection(const std::string& id, const std::string& writer, const std::string& reader)
     : m_id(id), m_writer(writer), m_reader(reader)
 {
@@ -32,7 +55,8 @@ std::string Connection::newId()
   static std::atomic<unsigned long> counter{0};
   char host[256] = "";
   gethostname(host, sizeof(host) - 1);
-  return std::string(host) + ":" + std::to_string(getpid()) + ":" + std::to_string(++counter);
+  return std::string(host) + ":" + std::to_string(getpid()) + ":" + processToken() + ":" +
+         std::to_string(++counter);
 }
 
 PortBase::PortBase(const std::string& name, const std::string& dataType)

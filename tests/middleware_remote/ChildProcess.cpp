@@ -26,12 +26,14 @@ std::string readFile(const std::string& path)
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::string& logBase,
-                           const std::optional<OutputRedirect>& redirect)
-    : m_program(program), m_logBase(logBase)
+                           const std::optional<OutputRedirect>& redirect,
+                           const std::vector<std::string>& wrapper)
+    : m_program(program), m_logBase(logBase), m_signalsGroup(!wrapper.empty())
 {
   // Everything the child needs is made before the fork: the test process
   // runs the broker's threads, so the child may only call exec-safe functions.
-  std::vector<std::string> texts{program};
+  std::vector<std::string> texts = wrapper;
+  texts.push_back(program);
   texts.insert(texts.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& text : texts)
@@ -52,6 +54,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
       _exit(127);
+    if (m_signalsGroup)
+      setpgid(0, 0);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
@@ -61,6 +65,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  // Here too, so that the group is there before the first signal, whichever
+  // process gets to it first.
+  if (m_signalsGroup)
+    setpgid(m_pid, m_pid);
 }
 
 ChildProcess::~ChildProcess()
@@ -105,7 +113,7 @@ int ChildProcess::wait(std::chrono::milliseconds limit)
 void ChildProcess::sendSignal(int signal)
 {
   if (!reap(false))
-    ::kill(m_pid, signal);
+    ::kill(m_signalsGroup ? -m_pid : m_pid, signal);
 }
 
 void ChildProcess::requestStop()
@@ -128,7 +136,7 @@ void ChildProcess::kill()
 {
   if (reap(false))
     return;
-  ::kill(m_pid, SIGKILL);
+  sendSignal(SIGKILL);
   reap(true);
 }
 

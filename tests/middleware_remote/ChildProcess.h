@@ -25,10 +25,14 @@ public:
   // Starts program (a path, or a name looked up on PATH) with args;
   // standard output and error go to logBase + ".out" and logBase + ".err",
   // or standard output as redirect says, when given: output() is then
-  // empty.
+  // empty. A wrapper (a program and its arguments, such as `unshare --pid
+  // --fork`) runs program in turn; as wrappers seldom pass signals on, the
+  // wrapper and what it runs then make a process group of their own, and
+  // every signal goes to the whole group.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
                const std::string& logBase,
-               const std::optional<OutputRedirect>& redirect = std::nullopt);
+               const std::optional<OutputRedirect>& redirect = std::nullopt,
+               const std::vector<std::string>& wrapper = {});
   // Stops the process if it still runs.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -72,6 +76,8 @@ private:
   std::string m_commandLine;
   std::string m_logBase;
   pid_t m_pid = -1;
+  // Signals go to the process group m_pid leads.
+  bool m_signalsGroup = false;
   int m_status = -1;
   int m_signal = 0;
 };

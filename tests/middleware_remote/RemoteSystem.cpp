@@ -158,7 +158,7 @@ std::string RemoteSystem::logBase(const std::string& name)
 std::unique_ptr<ChildProcess> RemoteSystem::launchHost(
     const std::string& instance, const std::string& module,
     const std::vector<std::string>& settings, const std::string& program,
-    const std::vector<std::string>& brokerOptions)
+    const std::vector<std::string>& brokerOptions, const std::vector<std::string>& wrapper)
 {
   std::vector<std::string> args{
       "-o", "corba.nameservers:" + m_nameServer,
@@ -172,18 +172,19 @@ std::unique_ptr<ChildProcess> RemoteSystem::launchHost(
     args.push_back(setting);
   }
   args.insert(args.end(), brokerOptions.begin(), brokerOptions.end());
-  return std::unique_ptr<ChildProcess>(
-      new ChildProcess(BIN_DIR "/" + program, args, logBase("host-" + instance)));
+  return std::unique_ptr<ChildProcess>(new ChildProcess(
+      BIN_DIR "/" + program, args, logBase("host-" + instance), std::nullopt, wrapper));
 }
 
 ChildProcess& RemoteSystem::startHost(const std::string& instance, const std::string& module,
                                       const std::vector<std::string>& settings,
                                       const std::string& program,
-                                      const std::vector<std::string>& brokerOptions)
+                                      const std::vector<std::string>& brokerOptions,
+                                      const std::vector<std::string>& wrapper)
 {
   // A host of the same name before it is a dead one that a test replaces.
   std::unique_ptr<ChildProcess>& host = m_hosts[instance];
-  host = launchHost(instance, module, settings, program, brokerOptions);
+  host = launchHost(instance, module, settings, program, brokerOptions, wrapper);
   waitUntilActive(instance, *host);
   return *host;
 }
@@ -303,5 +304,17 @@ bool RemoteSystem::waitForConnection(const std::string& instance, const std::str
                                      const std::string& part)
 {
   return eventually([&] { return lists(instance, port, part); });
+}
+
+unsigned long RemoteSystem::droppedAt(const std::string& instance, const std::string& port)
+{
+  RTCRemote::ComponentControl_var control = component(instance);
+  RTCRemote::PortProfileList_var ports = control->ports();
+  for (CORBA::ULong i = 0; i < ports->length(); ++i)
+  {
+    if (port == ports[i].name.in())
+      return ports[i].dropped;
+  }
+  return 0;
 }
 }  // namespace remote_test

@@ -77,17 +77,20 @@ public:
   // instance and activates it, with further "key:value" settings; returns
   // once the component answers as Active through the naming service. The
   // manager is program, one of the build's programs that take rtc-host's
-  // options, given brokerOptions ("-ORBxxx value" pairs) too.
+  // options, given brokerOptions ("-ORBxxx value" pairs) too, and run by
+  // wrapper when one is given (see ChildProcess).
   ChildProcess& startHost(const std::string& instance, const std::string& module,
                           const std::vector<std::string>& settings = {},
                           const std::string& program = "rtc-host",
-                          const std::vector<std::string>& brokerOptions = {});
+                          const std::vector<std::string>& brokerOptions = {},
+                          const std::vector<std::string>& wrapper = {});
   ChildProcess& host(const std::string& instance);
   // Starts such a manager without waiting for it, and leaves it to the caller.
   std::unique_ptr<ChildProcess> launchHost(const std::string& instance, const std::string& module,
                                            const std::vector<std::string>& settings = {},
                                            const std::string& program = "rtc-host",
-                                           const std::vector<std::string>& brokerOptions = {});
+                                           const std::vector<std::string>& brokerOptions = {},
+                                           const std::vector<std::string>& wrapper = {});
   // Returns once instance answers as Active through the naming service;
   // throws, with what host said, when it does not in time.
   void waitUntilActive(const std::string& instance, ChildProcess& host);
@@ -113,6 +116,8 @@ public:
   // True once the port lists a connection whose text contains part.
   bool waitForConnection(const std::string& instance, const std::string& port,
                          const std::string& part);
+  // The samples the in-port dropped unread, to make room or as late.
+  unsigned long droppedAt(const std::string& instance, const std::string& port);
 
 private:
   std::string logBase(const std::string& name);

@@ -169,19 +169,6 @@ private:
   std::string m_readerName;
 };
 
-// The samples an in-port dropped unread.
-unsigned long droppedAt(RemoteSystem& system, const std::string& instance, const std::string& port)
-{
-  RTCRemote::ComponentControl_var control = system.component(instance);
-  RTCRemote::PortProfileList_var ports = control->ports();
-  for (CORBA::ULong i = 0; i < ports->length(); ++i)
-  {
-    if (port == ports[i].name.in())
-      return ports[i].dropped;
-  }
-  return 0;
-}
-
 TEST_F(HeldUpWrites, ReachAStoppedInPortInTheOrderWritten)
 {
   ChildProcess& readerHost = system.startHost("B", "Echo");
@@ -206,7 +193,7 @@ TEST_F(HeldUpWrites, ReachAStoppedInPortInTheOrderWritten)
     taken.clear();
     for (const RTC::TimedLong& value : throughReader.waitForValues<RTC::TimedLong>(0))
       taken.push_back(value.data);
-    late = droppedAt(system, "B", "TimedLong_in");
+    late = system.droppedAt("B", "TimedLong_in");
     unsent = droppedByWriter();
     return taken.size() + late + unsent == static_cast<size_t>(kNewest) + 1;
   });

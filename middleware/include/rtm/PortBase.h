@@ -38,7 +38,8 @@ public:
   // samples if there were any.
   std::string describe() const;
 
-  // A new id, unique across processes and hosts.
+  // A new id, unique across processes and hosts: "HOST:PID:RANDOM:N", RANDOM
+  // 32 hex digits drawn once a process and N counting the process's links.
   static std::string newId();
 
 private:
