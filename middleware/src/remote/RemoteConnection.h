@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CallFailure.h"
+#include "LinkEnd.h"
 #include "LinkThread.h"
 #include "OutgoingQueue.h"
 #include "rtm/OutPortBase.h"
@@ -26,6 +27,7 @@ public:
   // Queues the sample; false once the link has ended.
   bool deliver(const CdrSample& sample) override;
   void disconnect() override;
+  void startDisconnect() override;
   unsigned long failures() const override;
   std::string lastFailure() const override;
   unsigned long timeouts() const override { return m_timeouts; }
@@ -38,14 +40,20 @@ private:
                    const std::string& readerName);
   // The sender: hands the queued samples over one by one.
   void send();
+  // The next sample to hand over; once the end started, what is still
+  // handed over shares its deadline.
+  CdrSample nextToSend();
   // One call to the reader, the sample numbered number on this link; true
   // once the reader is given up as gone.
   bool put(unsigned long long number, const cdrMemoryStream& sample);
   void recordFailure(const std::string& why);
-  // Detaches from the writer and stops the sender, after it has handed over
-  // the samples waiting if asked to; false when that was done already. The
-  // caller keeps the link alive meanwhile.
-  bool end(bool handOverWaiting);
+  // Starts the end: detaches from the writer at once and stops the sender,
+  // which first hands over the samples waiting when the end is orderly;
+  // false when the end started already. The caller keeps the link alive
+  // meanwhile.
+  bool end(bool orderly);
+  // On the sender, last: tells the reader that an orderly end ended the link.
+  void finishEnd();
 
   mutable std::mutex m_mutex;
   OutPortBase* m_writer;
@@ -56,6 +64,7 @@ private:
   std::atomic<unsigned long> m_delivered{0};
   OutgoingQueue m_outgoing;
   PeerLoss m_loss;  // the sender's own
+  LinkEnd m_end;
   // Last: started once everything it uses is there.
   LinkThread m_sender;
 };
