@@ -15,9 +15,10 @@ namespace
 {
 using namespace remote_test;
 
-// Far beyond the 5 s a stop may take with the default settings, far below
-// the time ending the links one after another takes.
-const auto kStopPatience = std::chrono::seconds(10);
+// Beyond the 5 s a stop may take with the default settings, short of the
+// 8 s that ending the links one after another takes at the least: a call
+// time-out for each link's last call to its stopped peer.
+const auto kStopPatience = std::chrono::seconds(7);
 
 const int kStoppedPeers = 8;
 
