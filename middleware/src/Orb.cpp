@@ -24,8 +24,9 @@ std::vector<std::string> g_orbOptions;
 CORBA::ORB_var g_orb;
 PortableServer::POA_var g_rootPoa;
 
-// Beyond the call time-out, for a link that ended on its own thread to tell
-// why and let go of its peer's object.
+// Beyond the call time-out, for a link's end whose last calls are given a
+// little time past its deadline, and for a link that ended on its own thread
+// to tell why and let go of its peer's object.
 const std::chrono::milliseconds kLinkEndMargin{500};
 
 // Far beyond what the broker takes to end with every call served; a call it
@@ -79,8 +80,10 @@ CORBA::ORB_ptr orb()
 
 void shutdownOrb(int exitStatus)
 {
-  // A link that ended on its own thread lets go of its peer's object there;
-  // once the broker is gone, that would use what the broker took down.
+  // A link finishes its end on its own thread, which tells the peer and lets
+  // go of the peer's object there, within about the call time-out of the end
+  // of its port; once the broker is gone, that would use what the broker
+  // took down. The ends of all links run side by side: this is their bound.
   waitUntilNoLinkThreads(std::chrono::steady_clock::now() +
                          std::chrono::milliseconds(callTimeoutMs()) + kLinkEndMargin);
   CORBA::ORB_ptr broker;
@@ -124,6 +127,14 @@ void boundCalls(CORBA::Object_ptr object)
 {
   if (!CORBA::is_nil(object))
     omniORB::setClientCallTimeout(object, g_callTimeoutMs.load());
+}
+
+void boundCalls(CORBA::Object_ptr object, std::chrono::milliseconds limit)
+{
+  // 0 would leave the calls unbounded.
+  if (!CORBA::is_nil(object))
+    omniORB::setClientCallTimeout(object,
+                                  static_cast<CORBA::ULong>(std::max<long long>(limit.count(), 1)));
 }
 
 PortableServer::POA_ptr rootPoa()

@@ -77,7 +77,10 @@ void PortBase::retire()
     endpoint = std::move(m_endpoint);
   }
   endpoint.reset();
-  disconnect_all();
+  // Not waited for: a peer that does not answer would hold up the port's end,
+  // and the process's stop, for each of its links in turn.
+  for (const std::shared_ptr<Connection>& connection : connections())
+    connection->startDisconnect();
 }
 
 PortEndpoint* PortBase::endpoint() const
@@ -104,10 +107,17 @@ void PortBase::setOwnerName(const std::string& owner)
   m_owner = owner;
 }
 
+void disconnectTogether(const std::vector<std::shared_ptr<Connection>>& links)
+{
+  for (const std::shared_ptr<Connection>& link : links)
+    link->startDisconnect();
+  for (const std::shared_ptr<Connection>& link : links)
+    link->disconnect();
+}
+
 bool PortBase::disconnect_all()
 {
-  for (const std::shared_ptr<Connection>& connection : connections())
-    connection->disconnect();
+  disconnectTogether(connections());
   return true;
 }
 

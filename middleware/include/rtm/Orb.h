@@ -3,6 +3,7 @@
 
 #include <omniORB4/CORBA.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ void setCallTimeoutMs(unsigned int milliseconds);
 unsigned int callTimeoutMs();
 // Bounds every call made through object to callTimeoutMs().
 void boundCalls(CORBA::Object_ptr object);
+// Bounds every call made through object to limit (1 ms at least), from now
+// on; called on the only thread that calls through object.
+void boundCalls(CORBA::Object_ptr object, std::chrono::milliseconds limit);
 
 // The root object adapter, active: objects made with it answer calls.
 PortableServer::POA_ptr rootPoa();

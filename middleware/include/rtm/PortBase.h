@@ -21,8 +21,13 @@ public:
   // Hands one sample to the in-port, or queues it for the link's sender;
   // false when the link can take no sample.
   virtual bool deliver(const CdrSample& sample) = 0;
-  // Ends the link at both ends; safe to call more than once.
+  // Ends the link at both ends, and returns once that is done; safe to call
+  // more than once, also after startDisconnect().
   virtual void disconnect() = 0;
+  // Starts ending the link at both ends and returns at once: the link has
+  // left its ports by then, and finishes with its peer on a thread of its
+  // own, within about the call time-out.
+  virtual void startDisconnect() { disconnect(); }
   // Deliveries that failed since the link was made, and why the last did.
   virtual unsigned long failures() const { return 0; }
   virtual std::string lastFailure() const { return std::string(); }
@@ -56,6 +61,10 @@ public:
   virtual ~PortEndpoint() = default;
 };
 
+// Ends links at both ends, side by side, and returns once every end is done:
+// a peer that does not answer holds up its own link's end only.
+void disconnectTogether(const std::vector<std::shared_ptr<Connection>>& links);
+
 class PortBase
 {
 public:
@@ -71,7 +80,7 @@ public:
   std::string fullName() const;
   void setOwnerName(const std::string& owner);
 
-  // Ends every connection of this port, at both ends.
+  // Ends every connection of this port, at both ends, side by side.
   bool disconnect_all();
   std::vector<std::shared_ptr<Connection>> connections() const;
 
@@ -82,8 +91,9 @@ public:
   void setEndpoint(std::unique_ptr<PortEndpoint> endpoint);
 
 protected:
-  // Ends the remote object and every connection; each port class calls it
-  // first in its destructor, while its own members still exist.
+  // Ends the remote object and starts the end of every connection, which
+  // lets go of the port at once; each port class calls it first in its
+  // destructor, while its own members still exist.
   void retire();
 
 private:

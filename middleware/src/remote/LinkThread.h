@@ -1,7 +1,7 @@
-// The thread that serves one link across processes. The link may end from
-// this thread itself, when it finds the peer gone, and may then be let go of
-// on it: the thread is joined everywhere else, and counted among the live
-// link threads until its function, link and all, is over.
+// The thread that serves one link across processes. The link finishes its
+// end on this thread, which holds it meanwhile, and may then be let go of on
+// it: the thread is joined everywhere else, and counted among the live link
+// threads until its function, link and all, is over.
 #pragma once
 
 #include <thread>
@@ -25,16 +25,11 @@ public:
   LinkThread& operator=(const LinkThread&) = delete;
   ~LinkThread()
   {
-    if (m_thread.joinable() && onIt())
+    if (!m_thread.joinable())
+      return;
+    if (onIt())
       m_thread.detach();
     else
-      finish();
-  }
-
-  // Waits until the thread has ended, unless called on it.
-  void finish()
-  {
-    if (m_thread.joinable() && !onIt())
       m_thread.join();
   }
 

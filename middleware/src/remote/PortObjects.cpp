@@ -1,5 +1,6 @@
 #include "PortObjects.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "../LocalConnection.h"
@@ -136,16 +137,14 @@ public:
   {
     std::vector<std::shared_ptr<Connection>> links = with(
         [](OutPortBase& p) { return p.connections(); }, std::vector<std::shared_ptr<Connection>>());
-    bool found = false;
-    for (const std::shared_ptr<Connection>& link : links)
-    {
-      if (link->id() == readerOrId || link->readerName() == readerOrId)
-      {
-        link->disconnect();
-        found = true;
-      }
-    }
-    return found;
+    links.erase(std::remove_if(links.begin(), links.end(),
+                               [readerOrId](const std::shared_ptr<Connection>& link) {
+                                 return link->id() != readerOrId &&
+                                        link->readerName() != readerOrId;
+                               }),
+                links.end());
+    disconnectTogether(links);
+    return !links.empty();
   }
 
 private:

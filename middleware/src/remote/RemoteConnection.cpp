@@ -41,7 +41,10 @@ RemoteConnection::RemoteConnection(OutPortBase& writer, RTCRemote::InPortControl
       m_cutter(m_outgoing),
       m_budget(piecesCeiling(std::min<size_t>(readerMessageBytes, omniORB::giopMaxMsgSize())),
                std::chrono::milliseconds(callTimeoutMs())),
-      m_sender([this] { send(); })
+      m_sender([this] {
+        send();
+        finishEnd();
+      })
 {
   boundCalls(m_reader.in());
 }
@@ -85,6 +88,7 @@ bool RemoteConnection::put(const std::vector<SamplePiece>& pieces)
     list[i].data.replace(length, length, begin, false);
     bytes += piece.length;
   }
+  m_end.boundCalls(m_reader.in());
   const auto start = std::chrono::steady_clock::now();
   try
   {
@@ -217,41 +221,43 @@ std::string RemoteConnection::lastFailure() const
   return m_lastFailure;
 }
 
-bool RemoteConnection::end(bool handOverWaiting)
+bool RemoteConnection::end(bool orderly)
 {
+  std::chrono::steady_clock::time_point deadline;
   {
     // The port waits, if it is ending too, until it is let go of.
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_writer == nullptr)
       return false;
+    // Held from before the port lets go of it.
+    deadline = m_end.start(shared_from_this(), orderly);
     m_writer->detach(this);
     m_writer = nullptr;
   }
   // An orderly end still delivers what was written before it, such as a
-  // component's last word from onDeactivated, for one call time-out at most.
-  if (handOverWaiting)
-    m_outgoing.closeAfter(std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(callTimeoutMs()));
+  // component's last word from onDeactivated, by the end's deadline.
+  if (orderly)
+    m_outgoing.closeAfter(deadline);
   else
     m_outgoing.close();
-  // A call in flight ends within the call time-out.
-  m_sender.finish();
   return true;
+}
+
+void RemoteConnection::finishEnd()
+{
+  // May be the last to hold the link once the port has let go of it.
+  std::shared_ptr<void> self =
+      m_end.finish(m_reader.in(), [this] { m_reader->detachWriter(id().c_str()); });
+}
+
+void RemoteConnection::startDisconnect()
+{
+  end(true);
 }
 
 void RemoteConnection::disconnect()
 {
-  // Kept alive while the port lets go of it.
-  std::shared_ptr<RemoteConnection> self = shared_from_this();
-  if (!end(true))
-    return;
-  try
-  {
-    m_reader->detachWriter(id().c_str());
-  }
-  catch (const CORBA::Exception&)
-  {
-    // A reader that is gone has nothing left to end.
-  }
+  end(true);
+  m_end.waitUntilOver();
 }
 }  // namespace RTC

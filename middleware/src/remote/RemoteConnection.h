@@ -13,6 +13,7 @@
 
 #include "CallBudget.h"
 #include "CallFailure.h"
+#include "LinkEnd.h"
 #include "LinkThread.h"
 #include "OutgoingQueue.h"
 #include "SampleCutter.h"
@@ -31,6 +32,7 @@ public:
   // Queues the sample; false once the link has ended.
   bool deliver(const CdrSample& sample) override;
   void disconnect() override;
+  void startDisconnect() override;
   unsigned long failures() const override;
   std::string lastFailure() const override;
   unsigned long timeouts() const override { return m_timeouts; }
@@ -44,7 +46,7 @@ private:
   // The sender: hands the queued samples over, a call at a time.
   void send();
   // One call to the reader carrying pieces; true once the reader is given
-  // up as gone.
+  // up as gone. Once the end started, the call shares its deadline.
   bool put(const std::vector<SamplePiece>& pieces);
   // Counts what the reader answered for each piece; true as put() is.
   bool count(const std::vector<SamplePiece>& pieces, const RTCRemote::PutResultList& results);
@@ -55,10 +57,13 @@ private:
   // stopped reader; true as put() is.
   bool waitForAnswer();
   void recordFailure(const std::string& why);
-  // Detaches from the writer and stops the sender, after it has handed over
-  // the samples waiting if asked to; false when that was done already. The
-  // caller keeps the link alive meanwhile.
-  bool end(bool handOverWaiting);
+  // Starts the end: detaches from the writer at once and stops the sender,
+  // which first hands over the samples waiting when the end is orderly;
+  // false when the end started already. The caller keeps the link alive
+  // meanwhile.
+  bool end(bool orderly);
+  // On the sender, last: tells the reader that an orderly end ended the link.
+  void finishEnd();
 
   mutable std::mutex m_mutex;
   OutPortBase* m_writer;
@@ -72,6 +77,7 @@ private:
   SampleCutter m_cutter;
   CallBudget m_budget;
   PeerLoss m_loss;
+  LinkEnd m_end;
   // Last: started once everything it uses is there.
   LinkThread m_sender;
 };

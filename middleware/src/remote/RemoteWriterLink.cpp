@@ -16,7 +16,10 @@ RemoteWriterLink::RemoteWriterLink(InPortBase& reader, RTCRemote::OutPortControl
     : Connection(id, writerName, reader.fullName()),
       m_reader(&reader),
       m_writer(RTCRemote::OutPortControl::_duplicate(writer)),
-      m_watcher([this] { watch(); })
+      m_watcher([this] {
+        watch();
+        finishEnd();
+      })
 {
   boundCalls(m_writer.in());
 }
@@ -28,9 +31,7 @@ void RemoteWriterLink::watch()
   {
     if (m_loss.writerGone(m_writer.in(), why))
     {
-      // May be the last to hold the link once the port has let go of it.
-      std::shared_ptr<RemoteWriterLink> self = shared_from_this();
-      if (letGoOfReader())
+      if (letGoOfReader(false))
         reportLostPeer(*this, "writer", why);
       return;
     }
@@ -44,40 +45,42 @@ bool RemoteWriterLink::nextQuestionDue()
                            [this] { return m_reader == nullptr; });
 }
 
-bool RemoteWriterLink::letGoOfReader()
+bool RemoteWriterLink::letGoOfReader(bool tellWriter)
 {
   {
     // The port waits, if it is ending too, until it is let go of.
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_reader == nullptr)
       return false;
+    // Held from before the port lets go of it.
+    m_end.start(shared_from_this(), tellWriter);
     m_reader->detach(this);
     m_reader = nullptr;
   }
   m_ended.notify_all();
-  // A question in flight ends within the call time-out.
-  m_watcher.finish();
   return true;
+}
+
+void RemoteWriterLink::finishEnd()
+{
+  // May be the last to hold the link once the port has let go of it.
+  std::shared_ptr<void> self =
+      m_end.finish(m_writer.in(), [this] { m_writer->disconnect(id().c_str()); });
 }
 
 void RemoteWriterLink::forget()
 {
-  std::shared_ptr<RemoteWriterLink> self = shared_from_this();
-  letGoOfReader();
+  letGoOfReader(false);
+}
+
+void RemoteWriterLink::startDisconnect()
+{
+  letGoOfReader(true);
 }
 
 void RemoteWriterLink::disconnect()
 {
-  std::shared_ptr<RemoteWriterLink> self = shared_from_this();
-  if (!letGoOfReader())
-    return;
-  try
-  {
-    m_writer->disconnect(id().c_str());
-  }
-  catch (const CORBA::Exception&)
-  {
-    // A writer that is gone writes no more.
-  }
+  letGoOfReader(true);
+  m_end.waitUntilOver();
 }
 }  // namespace RTC

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CallFailure.h"
+#include "LinkEnd.h"
 #include "LinkThread.h"
 #include "rtm/InPortBase.h"
 
@@ -23,6 +24,7 @@ public:
   // Samples come through the in-port's object, never through here.
   bool deliver(const CdrSample&) override { return false; }
   void disconnect() override;
+  void startDisconnect() override;
   // Ends the link at this end only, for a writer that ended it at its own.
   void forget();
 
@@ -34,15 +36,20 @@ private:
   // Waits until the next question to the writer is due; false once the link
   // has ended.
   bool nextQuestionDue();
-  // Detaches from the reader's port and stops the watcher; false when that
-  // was done already. The caller keeps the link alive meanwhile.
-  bool letGoOfReader();
+  // Starts the end: detaches from the reader's port at once and stops the
+  // watcher, which then tells the writer when asked to; false when the end
+  // started already. The caller keeps the link alive meanwhile.
+  bool letGoOfReader(bool tellWriter);
+  // On the watcher, last: tells the writer, when asked to, that the link
+  // ended.
+  void finishEnd();
 
   std::mutex m_mutex;
   std::condition_variable m_ended;
   InPortBase* m_reader;
   RTCRemote::OutPortControl_var m_writer;
   PeerLoss m_loss;  // the watcher's own
+  LinkEnd m_end;
   // Last: started once everything it uses is there.
   LinkThread m_watcher;
 };
