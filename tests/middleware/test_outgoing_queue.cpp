@@ -1,27 +1,21 @@
 // The queue of a link to another process: bounded by count, by bytes and by
-// how long a sample waits, it drops the oldest samples and counts them,
-// keeps the newest however large or old,
-// wakes its sender for each sample and when it closes, and on an orderly
-// end still hands out what waits.
+// how long a sample waits, it drops the oldest samples and counts them, keeps
+// the newest however large or old, wakes its sender for each sample and when
+// it closes, and on an orderly end still hands out what waits.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <vector>
 
+#include "SizedSample.h"
 #include "remote/OutgoingQueue.h"
 
 namespace
 {
-const std::chrono::milliseconds kNoWaitBound = std::chrono::hours(1);
+using middleware_test::sampleOfSize;
 
-RTC::CdrSample sampleOfSize(size_t bytes)
-{
-  auto sample = std::make_shared<cdrMemoryStream>(bytes + 8);
-  std::vector<CORBA::Octet> content(bytes, 7);
-  sample->put_octet_array(content.data(), static_cast<int>(bytes));
-  return sample;
-}
+const std::chrono::milliseconds kNoWaitBound = std::chrono::hours(1);
 
 struct Bounds
 {

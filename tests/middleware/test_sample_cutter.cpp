@@ -9,20 +9,15 @@
 #include <ostream>
 #include <vector>
 
+#include "SizedSample.h"
 #include "remote/SampleCutter.h"
 
 namespace
 {
+using middleware_test::sampleOfSize;
+
 const size_t kOverhead = RTC::SampleCutter::kPieceOverhead;
 const size_t kRoomy = 1 << 20;
-
-RTC::CdrSample sampleOfSize(size_t bytes)
-{
-  auto sample = std::make_shared<cdrMemoryStream>(bytes + 8);
-  std::vector<CORBA::Octet> content(bytes, 7);
-  sample->put_octet_array(content.data(), static_cast<int>(bytes));
-  return sample;
-}
 
 // A piece as the table gives it: bytes offset to offset + length of the
 // sample numbered number, and whether it is the sample's last.

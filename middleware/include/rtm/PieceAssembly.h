@@ -1,7 +1,8 @@
 // Puts the samples that a link sends in pieces back together, for every
 // object that takes a link's samples. A piece that does not follow the one
-// before it of its sample is dropped, and so is its sample; a sample declared larger than the
-// largest message this process takes is refused on its first piece.
+// before it of its sample is dropped, and so is its sample; a sample
+// declared larger than the largest message this process takes is refused on
+// its first piece.
 #pragma once
 
 #include <rtm/idl/generated/Remote.hh>
