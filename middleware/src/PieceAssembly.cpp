@@ -6,6 +6,14 @@ namespace RTC
 {
 // Far more links than write to one reader at a time.
 const size_t PieceAssembly::kLinksUnderWay = 16;
+const size_t PieceAssembly::kMessagesHeld = 2;
+
+namespace
+{
+// A piece's bytes go into a buffer that starts this large, at most, and
+// grows with what comes, not with what a writer says will come.
+const CORBA::ULong kFirstBuffer = 1024 * 1024;
+}  // namespace
 
 CdrSample adoptReceivedBytes(RTCRemote::CdrData& data)
 {
@@ -47,7 +55,7 @@ RTCRemote::PutResult PieceAssembly::takePiece(const std::string& link,
 {
   const bool whole = piece.offset == 0 && piece.data.length() == piece.size;
   if (piece.size == 0 || piece.size > omniORB::giopMaxMsgSize())
-    return handOver(nullptr, link, piece.number);
+    return RTCRemote::PUT_REJECTED;
   CdrSample sample;
   bool fits = true;
   {
@@ -72,33 +80,61 @@ CdrSample PieceAssembly::addPiece(const std::string& link, RTCRemote::SamplePiec
   if (piece.offset == 0)
   {
     // A newer sample, or the first: what was under way will not be finished.
-    if (underWay == m_underWay.end())
-    {
-      if (m_underWay.size() >= kLinksUnderWay)
-        forgetLeastRecent();
-      underWay = m_underWay.emplace(link, UnderWay{}).first;
-    }
-    underWay->second = UnderWay{piece.number, std::make_shared<cdrMemoryStream>(piece.size + 8), 0};
+    if (underWay != m_underWay.end())
+      m_underWay.erase(underWay);
+    const auto buffer = std::min(piece.size, kFirstBuffer) + 8;
+    underWay = m_underWay
+                   .emplace(link, UnderWay{piece.number, piece.size,
+                                           std::make_shared<cdrMemoryStream>(buffer), 0})
+                   .first;
   }
   const size_t received = underWay == m_underWay.end() ? 0 : underWay->second.bytes->bufSize();
   fits = underWay != m_underWay.end() && underWay->second.number == piece.number &&
-         piece.offset == received && received + piece.data.length() <= piece.size;
+         underWay->second.size == piece.size && piece.offset == received &&
+         piece.data.length() <= piece.size - received;
   if (!fits)
     return nullptr;
   underWay->second.bytes->put_octet_array(piece.data.get_buffer(),
                                           static_cast<int>(piece.data.length()));
   underWay->second.touchedAt = ++m_touches;
   if (underWay->second.bytes->bufSize() < piece.size)
+  {
+    forgetLeastRecent(link);
     return nullptr;
+  }
   CdrSample sample = std::move(underWay->second.bytes);
   m_underWay.erase(underWay);
   return sample;
 }
 
-void PieceAssembly::forgetLeastRecent()
+void PieceAssembly::forget(const std::string& link)
 {
-  m_underWay.erase(std::min_element(
-      m_underWay.begin(), m_underWay.end(),
-      [](const auto& a, const auto& b) { return a.second.touchedAt < b.second.touchedAt; }));
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_underWay.erase(link);
+}
+
+size_t PieceAssembly::bytesHeld() const
+{
+  size_t bytes = 0;
+  for (const auto& underWay : m_underWay)
+    bytes += underWay.second.bytes->bufSize();
+  return bytes;
+}
+
+void PieceAssembly::forgetLeastRecent(const std::string& link)
+{
+  const size_t held = kMessagesHeld * omniORB::giopMaxMsgSize();
+  while (m_underWay.size() > 1 && (m_underWay.size() > kLinksUnderWay ||
+                                   bytesHeld() - m_underWay.at(link).bytes->bufSize() > held))
+  {
+    auto oldest = m_underWay.end();
+    for (auto other = m_underWay.begin(); other != m_underWay.end(); ++other)
+    {
+      if (other->first != link &&
+          (oldest == m_underWay.end() || other->second.touchedAt < oldest->second.touchedAt))
+        oldest = other;
+    }
+    m_underWay.erase(oldest);
+  }
 }
 }  // namespace RTC

@@ -156,7 +156,7 @@ RTCRemote::PutResult PrintingPort::print(const CdrSample& sample, const std::str
                                          unsigned long long number)
 {
   std::string line;
-  if (!sample || !m_type.print(*sample, line))
+  if (!m_type.print(*sample, line))
     return RTCRemote::PUT_REJECTED;
   std::lock_guard<std::mutex> lock(m_mutex);
   if ((m_count != 0 && m_printed >= m_count) || g_ending == kOutputLost)

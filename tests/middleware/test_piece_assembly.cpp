@@ -1,8 +1,8 @@
 // Putting a link's pieces back together on the reader's side: each completed
 // sample is handed over with its exact bytes, whole ones at once; a piece
 // that does not follow the one before it of its sample answers PUT_LOST and
-// hands nothing over; a sample declared too large (or empty) is handed over
-// as null; a new sample replaces the one under way on its link, and only so
+// hands nothing over; a sample declared too large (or empty) is refused
+// unread; a new sample replaces the one under way on its link, and only so
 // many links keep one under way.
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ struct Call
   std::vector<PutResult> results;
 };
 
-// A sample handed over: size 0 for a null one.
+// A sample handed over.
 struct HandedOver
 {
   std::string link;
@@ -102,13 +102,14 @@ std::vector<HandedOver> take(const std::vector<Call>& calls)
   std::vector<HandedOver> handed;
   const RTC::SampleHandOver handOver = [&](const RTC::CdrSample& sample, const std::string& link,
                                            unsigned long long number) {
+    EXPECT_NE(nullptr, sample) << "a sample of " << link << " numbered " << number;
     const std::vector<CORBA::Octet> bytes = sample ? bytesOf(*sample) : std::vector<CORBA::Octet>();
     handed.push_back(HandedOver{link, number, bytes.size()});
     size_t wrong = 0;
     for (size_t at = 0; at < bytes.size(); ++at)
       wrong += bytes[at] != byteOf(number, at);
     EXPECT_EQ(0u, wrong) << "bytes of " << handed.back();
-    return sample ? kHandedOver : PUT_REJECTED;
+    return kHandedOver;
   };
   for (size_t i = 0; i < calls.size(); ++i)
   {
@@ -187,14 +188,12 @@ TEST(PieceAssembly, APieceThatDoesNotFollowTheOneBeforeItIsLate)
   });
 }
 
-TEST(PieceAssembly, ASampleTooLargeOrEmptyIsHandedOverAsNull)
+TEST(PieceAssembly, ASampleTooLargeOrEmptyIsRefusedUnread)
 {
   const auto largest = static_cast<CORBA::ULong>(omniORB::giopMaxMsgSize());
   check({
-      {"larger than the largest message",
-       {{"a", {{1, largest + 1, 0, 10}}, {PUT_REJECTED}}},
-       {{"a", 1, 0}}},
-      {"of no bytes", {{"a", {{1, 0, 0, 0}}, {PUT_REJECTED}}}, {{"a", 1, 0}}},
+      {"larger than the largest message", {{"a", {{1, largest + 1, 0, 10}}, {PUT_REJECTED}}}, {}},
+      {"of no bytes", {{"a", {{1, 0, 0, 0}}, {PUT_REJECTED}}}, {}},
       {"as large as the largest message",
        {{"a", {{1, largest, 0, 10}}, {PUT_OK}}, {"a", {{2, 10, 0, 10}}, {kHandedOver}}},
        {{"a", 2, 10}}},

@@ -49,8 +49,6 @@ public:
 private:
   RTCRemote::PutResult keep(const RTC::CdrSample& sample)
   {
-    if (!sample)
-      return RTCRemote::PUT_REJECTED;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_samples.push_back(sample);
     m_arrivals.push_back(std::chrono::system_clock::now());

@@ -81,10 +81,10 @@ void OutgoingQueue::closeAfter(std::chrono::steady_clock::time_point deadline)
   m_changed.notify_all();
 }
 
-bool OutgoingQueue::closed() const
+bool OutgoingQueue::handingOut() const
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return m_closed;
+  return !m_closed || std::chrono::steady_clock::now() < m_handOutUntil;
 }
 
 bool OutgoingQueue::closesWithin(std::chrono::milliseconds wait)

@@ -31,7 +31,8 @@ public:
   // Takes no more samples; pop() still hands out those waiting until
   // deadline, so that what was written before an orderly end leaves.
   void closeAfter(std::chrono::steady_clock::time_point deadline);
-  bool closed() const;
+  // False once closed and past the deadline for handing out.
+  bool handingOut() const;
   // True once closed, waiting for that for at most wait.
   bool closesWithin(std::chrono::milliseconds wait);
 

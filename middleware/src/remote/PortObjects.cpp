@@ -81,6 +81,7 @@ public:
   }
   void detachWriter(const char* id) override
   {
+    m_assembly.forget(id);
     std::vector<std::shared_ptr<Connection>> links = with(
         [](InPortBase& p) { return p.connections(); }, std::vector<std::shared_ptr<Connection>>());
     for (const std::shared_ptr<Connection>& link : links)

@@ -38,9 +38,9 @@ RemoteConnection::RemoteConnection(OutPortBase& writer, RTCRemote::InPortControl
       m_writer(&writer),
       m_reader(RTCRemote::InPortControl::_duplicate(reader)),
       m_outgoing(kMaxWaitingSamples, kMaxWaitingBytes, std::chrono::milliseconds(callTimeoutMs())),
+      m_largestSample(std::min<size_t>(readerMessageBytes, omniORB::giopMaxMsgSize())),
       m_cutter(m_outgoing),
-      m_budget(piecesCeiling(std::min<size_t>(readerMessageBytes, omniORB::giopMaxMsgSize())),
-               std::chrono::milliseconds(callTimeoutMs())),
+      m_budget(piecesCeiling(m_largestSample), std::chrono::milliseconds(callTimeoutMs())),
       m_sender([this] {
         send();
         finishEnd();
@@ -51,6 +51,16 @@ RemoteConnection::RemoteConnection(OutPortBase& writer, RTCRemote::InPortControl
 
 bool RemoteConnection::deliver(const CdrSample& sample)
 {
+  if (sample->bufSize() > m_largestSample)
+  {
+    // Never sent: the reader would refuse it. The port counts the write as
+    // failed.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_failures;
+    m_lastFailure =
+        "larger than the largest message (" + std::to_string(m_largestSample) + " bytes)";
+    return false;
+  }
   return m_outgoing.push(sample);
 }
 
@@ -179,8 +189,9 @@ void RemoteConnection::lose(const std::vector<SamplePiece>& pieces, const std::s
 bool RemoteConnection::waitForAnswer()
 {
   const RTCRemote::SamplePieceList none;
-  while (!m_outgoing.closed())
+  while (m_outgoing.handingOut())
   {
+    m_end.boundCalls(m_reader.in());
     try
     {
       RTCRemote::PutResultList_var results = m_reader->putPieces(id().c_str(), none);

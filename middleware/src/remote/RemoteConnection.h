@@ -73,6 +73,8 @@ private:
   std::atomic<unsigned long> m_timeouts{0};
   std::atomic<unsigned long> m_delivered{0};
   OutgoingQueue m_outgoing;
+  // Of either end's largest message.
+  const size_t m_largestSample;
   // The sender's own.
   SampleCutter m_cutter;
   CallBudget m_budget;

@@ -11,12 +11,17 @@ namespace
 const size_t kSmallestPiece = 4096;
 }  // namespace
 
-// The number, the sizes and the sequence's length.
-const size_t SampleCutter::kPieceOverhead = 24;
+// The number, the sizes, the data's length and the padding before the next
+// piece's number.
+const size_t SampleCutter::kPieceOverhead = 32;
 
 std::vector<SamplePiece> SampleCutter::next(size_t budget)
 {
   std::vector<SamplePiece> pieces;
+  // Past an orderly end's deadline nothing more goes, not even the rest of
+  // a sample.
+  if (!m_queue.handingOut())
+    return pieces;
   if (!m_underWay.sample)
   {
     CdrSample sample = m_queue.pop();

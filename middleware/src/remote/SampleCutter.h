@@ -30,7 +30,8 @@ public:
   explicit SampleCutter(OutgoingQueue& queue) : m_queue(queue) {}
 
   // The next call's pieces, waiting for a sample when none is under way;
-  // empty once the queue has closed and nothing is left to send.
+  // empty once the queue has closed and nothing is left to send, or its
+  // deadline for handing out has passed.
   std::vector<SamplePiece> next(size_t budget);
   // The sample under way goes no further.
   void abandon() { m_underWay = SamplePiece{}; }
