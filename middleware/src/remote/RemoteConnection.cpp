@@ -53,13 +53,10 @@ bool RemoteConnection::deliver(const CdrSample& sample)
 {
   if (sample->bufSize() > m_largestSample)
   {
-    // Never sent: the reader would refuse it. The port counts the write as
-    // failed.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_failures;
-    m_lastFailure =
-        "larger than the largest message (" + std::to_string(m_largestSample) + " bytes)";
-    return false;
+    // Never sent: the reader would refuse it. The link goes on.
+    recordFailure("larger than the largest message (" + std::to_string(m_largestSample) +
+                  " bytes)");
+    return true;
   }
   return m_outgoing.push(sample);
 }
@@ -109,16 +106,15 @@ bool RemoteConnection::put(const std::vector<SamplePiece>& pieces)
   catch (const CORBA::TIMEOUT& e)
   {
     m_loss.reached();
+    m_budget.cut();
     if (e.completed() == CORBA::COMPLETED_NO)
     {
       // The reader took the bytes too slowly, or not at all.
-      m_budget.cut();
       lose(pieces, "cut part way by the call time-out");
       return false;
     }
     // Sent whole and not answered: a reader that was only slow or stopped
     // takes it later. A sample that has more to come is lost all the same.
-    m_budget.cut();
     for (const SamplePiece& piece : pieces)
     {
       if (piece.last())
